@@ -1,0 +1,43 @@
+// THE VORNAK on Linux: starts the UI engine on the "data" folder beside the executable.
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QStringList>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "host_window.h"
+
+namespace {
+
+// The command line without the program name, as UTF-8.
+std::vector<std::string> collectLaunchArguments() {
+    const QStringList arguments = QCoreApplication::arguments();
+    std::vector<std::string> result;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        result.push_back(arguments[i].toStdString());
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // These two name the folder of the stored preferences: they must not change.
+    QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
+    QCoreApplication::setApplicationName("THE VORNAK");
+    QGuiApplication application(argc, argv);
+    QQuickStyle::setStyle("Material");
+
+    engine::EngineProject project("data");
+    project.entrypointArguments = collectLaunchArguments();
+
+    HostWindow window(project);
+    if (!window.create("ostrel_vodovi_doreva_rava", QPoint(10, 10), QSize(1280, 720))) {
+        std::fprintf(stderr, "THE VORNAK: the main window could not be created.\n");
+        return 1;
+    }
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// The seam between the client API and a concrete backend (embedded SQLite, or a REST client
+// for a real cloud project). The client API validates paths and values before calling in,
+// so a backend receives only well-formed requests. Every call completes on the UI thread.
+
+#include <QByteArray>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "cloud/exception.h"
+#include "cloud/path.h"
+#include "cloud/value.h"
+
+namespace cloud {
+
+struct DocumentData {
+    ResourcePath path;
+    bool exists = false;
+    Map data;
+};
+
+struct FieldFilter {
+    FieldPath field;  // may be the document id
+    Value value;      // equality
+};
+
+struct OrderBy {
+    FieldPath field;
+    bool descending = false;
+};
+
+struct QuerySpec {
+    ResourcePath collection;  // a collection path
+    std::vector<FieldFilter> filters;
+    std::optional<OrderBy> orderBy;
+    std::optional<long> limit;
+};
+
+struct Write {
+    enum class Kind { Set, MergeSet, Update, Delete };
+    Kind kind = Kind::Set;
+    ResourcePath path;
+    Map data;  // for Update: keys are dotted field paths
+};
+
+// A live subscription; destroying it cancels delivery.
+class WatchHandle {
+public:
+    virtual ~WatchHandle() = default;
+};
+
+class TransactionSession {
+public:
+    virtual ~TransactionSession() = default;
+    virtual QCoro::Task<DocumentData> get(ResourcePath path) = 0;
+    // Applies the writes if nothing read has changed since; throws Exception("aborted") when
+    // it has, so that the caller can run the handler again.
+    virtual QCoro::Task<void> commit(std::vector<Write> writes) = 0;
+    virtual QCoro::Task<void> rollback() = 0;
+};
+
+class DocumentBackend {
+public:
+    virtual ~DocumentBackend() = default;
+    virtual std::string generateId() = 0;
+    virtual QCoro::Task<DocumentData> getDocument(ResourcePath path) = 0;
+    virtual QCoro::Task<std::vector<DocumentData>> runQuery(QuerySpec query) = 0;
+    // All writes take effect together or none does.
+    virtual QCoro::Task<void> commit(std::vector<Write> writes) = 0;
+    virtual QCoro::Task<std::unique_ptr<TransactionSession>> beginTransaction() = 0;
+    // Delivers the full result at once and after every change to it, until the handle dies.
+    virtual std::unique_ptr<WatchHandle> watchQuery(
+        QuerySpec query, std::function<void(std::vector<DocumentData>)> onResult,
+        std::function<void(const Exception&)> onError) = 0;
+    virtual std::unique_ptr<WatchHandle> watchDocument(
+        ResourcePath path, std::function<void(DocumentData)> onResult,
+        std::function<void(const Exception&)> onError) = 0;
+};
+
+struct UserRecord {
+    std::string uid;
+    std::optional<std::string> email;
+    std::optional<std::string> displayName;
+    bool emailVerified = false;
+    int64_t creationTimeMs = 0;
+    int64_t lastSignInTimeMs = 0;
+};
+
+class AuthBackend {
+public:
+    virtual ~AuthBackend() = default;
+    virtual std::optional<UserRecord> currentUser() const = 0;
+    virtual QCoro::Task<UserRecord> signInWithEmailAndPassword(std::string email,
+                                                               std::string password) = 0;
+    virtual QCoro::Task<UserRecord> createUserWithEmailAndPassword(std::string email,
+                                                                   std::string password) = 0;
+    virtual QCoro::Task<void> sendPasswordResetEmail(std::string email) = 0;
+    virtual QCoro::Task<void> reauthenticate(std::string email, std::string password) = 0;
+    virtual QCoro::Task<void> signOut() = 0;
+    // Delivers the current state once (on the next event-loop turn) and every change after.
+    virtual std::unique_ptr<WatchHandle> watchAuthState(
+        std::function<void(std::optional<UserRecord>)> onChange) = 0;
+};
+
+class StorageBackend {
+public:
+    virtual ~StorageBackend() = default;
+    virtual QCoro::Task<void> putData(std::string path, QByteArray bytes,
+                                      std::string contentType) = 0;
+    virtual QCoro::Task<std::string> downloadUrl(std::string path) = 0;
+    virtual QCoro::Task<QByteArray> getData(std::string path, qint64 maxSize) = 0;
+};
+
+class FunctionsBackend {
+public:
+    virtual ~FunctionsBackend() = default;
+    virtual QCoro::Task<Value> call(std::string name, Map data) = 0;
+};
+
+// The services of one backend app.
+struct BackendServices {
+    std::shared_ptr<DocumentBackend> documents;
+    std::shared_ptr<AuthBackend> auth;
+    std::shared_ptr<StorageBackend> storage;
+    std::shared_ptr<FunctionsBackend> functions;
+};
+
+}  // namespace cloud

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+
+#include "prefs/prefs_export.h"
+
+namespace prefs {
+
+// Key-value store kept in <applicationDataFolder>/preferences.json. Values are texts or integers.
+// All calls come from the UI thread. Writes complete on the event loop once the file is stored;
+// a failed write throws std::runtime_error and leaves the values as they were.
+class OSTREL_PREFS_EXPORT Preferences : public std::enable_shared_from_this<Preferences> {
+public:
+    // The process-wide store; the first call loads it and overlapping first calls share that load.
+    [[nodiscard]] static QCoro::Task<std::shared_ptr<Preferences>> getInstance();
+
+    // A store of its own on `filePath`, loaded at once (not the process-wide one).
+    static std::shared_ptr<Preferences> openForTesting(QString filePath);
+    // Makes getInstance() return `store` from now on.
+    static void setInstanceForTesting(std::shared_ptr<Preferences> store);
+    // Forgets the process-wide store; the next getInstance() loads the file again.
+    static void resetInstanceForTesting();
+
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    // None when the key is absent or holds a value of another type.
+    std::optional<std::string> getString(std::string_view key) const;
+    std::optional<int64_t> getInt(std::string_view key) const;
+
+    [[nodiscard]] QCoro::Task<void> setString(std::string key, std::string value);
+    [[nodiscard]] QCoro::Task<void> setInt(std::string key, int64_t value);
+    [[nodiscard]] QCoro::Task<void> remove(std::string key);
+
+    QString filePath() const;
+
+private:
+    struct Impl;
+    explicit Preferences(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<Preferences> open(const QString& filePath);
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace prefs
