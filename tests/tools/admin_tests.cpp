@@ -44,16 +44,18 @@ protected:
     }
 
     // Makes an account through the client API and closes the database again.
-    std::string createAccount(const QString& path, const std::string& email, const std::string& password,
-                              int resetRequests = 0) {
+    std::string createAccount(const QString& path, const std::string& email,
+                              const std::string& password, int resetRequests = 0) {
         auto backend = openBackend(path);
         cloud::Auth auth(backend->services().auth);
         const auto user = await(auth.createUserWithEmailAndPassword(email, password));
-        for (int i = 0; i < resetRequests; ++i) await(auth.sendPasswordResetEmail(email));
+        for (int i = 0; i < resetRequests; ++i)
+            await(auth.sendPasswordResetEmail(email));
         return user.uid();
     }
 
-    Result admin(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    Result admin(const QStringList& args,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(OSTREL_ADMIN_EXE), args);
@@ -76,7 +78,8 @@ protected:
         cloud::Firestore db(backend->services().documents);
         std::vector<std::pair<std::string, cloud::Map>> out;
         const auto snapshot = await(db.collection("platformOwners").get());
-        for (const auto& doc : snapshot.docs()) out.emplace_back(doc.id(), doc.data());
+        for (const auto& doc : snapshot.docs())
+            out.emplace_back(doc.id(), doc.data());
         return out;
     }
 
@@ -87,7 +90,8 @@ TEST_F(AdminTest, PlatformOwnerByEmailOrUidMarksThatAccount) {
     const auto first = createAccount(dbPath(), "Owner@Example.com", "owner-secret");
     const auto second = createAccount(dbPath(), "second@example.com", "second-secret");
 
-    const auto byEmail = admin({"--db", dbPath(), "platform-owner", "--email", "  OWNER@example.COM "});
+    const auto byEmail =
+        admin({"--db", dbPath(), "platform-owner", "--email", "  OWNER@example.COM "});
     EXPECT_EQ(byEmail.exitCode, 0) << byEmail.err.toStdString();
     EXPECT_TRUE(byEmail.out.contains(QString::fromStdString(first))) << byEmail.out.toStdString();
     {
@@ -97,7 +101,8 @@ TEST_F(AdminTest, PlatformOwnerByEmailOrUidMarksThatAccount) {
         EXPECT_EQ(docs[0].second, (cloud::Map{{"role", "platform_owner"}}));
     }
 
-    const auto byUid = admin({"platform-owner", "--uid=" + QString::fromStdString(second), "--db=" + dbPath()});
+    const auto byUid =
+        admin({"platform-owner", "--uid=" + QString::fromStdString(second), "--db=" + dbPath()});
     EXPECT_EQ(byUid.exitCode, 0) << byUid.err.toStdString();
     const auto docs = owners(dbPath());
     ASSERT_EQ(docs.size(), 2u);
@@ -177,7 +182,8 @@ TEST_F(AdminTest, ResetOutboxListsRequestsFromTheDefaultDatabaseWithoutSecrets) 
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
     EXPECT_EQ(lines[0], "id\trequested\temail\tuid");
-    const QString row = "\t2023-11-14T22:13:20.123Z\tforgetful@example.com\t" + QString::fromStdString(uid);
+    const QString row =
+        "\t2023-11-14T22:13:20.123Z\tforgetful@example.com\t" + QString::fromStdString(uid);
     EXPECT_EQ(lines[1], "1" + row);
     EXPECT_EQ(lines[2], "2" + row);
     EXPECT_FALSE(r.out.contains("hunter2"));

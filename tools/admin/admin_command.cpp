@@ -23,7 +23,8 @@ constexpr const char* kUsageText =
     "Usage: ostrel-admin [--db PATH] platform-owner (--uid UID | --email EMAIL)\n"
     "       ostrel-admin [--db PATH] reset-outbox\n"
     "\n"
-    "  platform-owner  mark an account as platform owner (platformOwners/{uid}, role \"platform_owner\")\n"
+    "  platform-owner  mark an account as platform owner (platformOwners/{uid}, role "
+    "\"platform_owner\")\n"
     "  reset-outbox    list the password-reset requests waiting to be sent\n"
     "  --db PATH       the embedded backend's database file (default: the per-user one)\n";
 
@@ -45,7 +46,8 @@ std::variant<Request, UsageError> parse(const QStringList& args) {
     std::optional<Command> command;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (arg == "-h" || arg == "--help") return Request{};
+        if (arg == "-h" || arg == "--help")
+            return Request{};
         if (arg.startsWith('-')) {
             QString name = arg;
             std::optional<QString> value;
@@ -53,21 +55,26 @@ std::variant<Request, UsageError> parse(const QStringList& args) {
                 name = arg.left(eq);
                 value = arg.mid(eq + 1);
             }
-            std::optional<QString>* slot = name == "--db" ? &r.db
-                                           : name == "--uid" ? &r.uid
+            std::optional<QString>* slot = name == "--db"      ? &r.db
+                                           : name == "--uid"   ? &r.uid
                                            : name == "--email" ? &r.email
                                                                : nullptr;
-            if (!slot) return UsageError{"unknown option " + name};
+            if (!slot)
+                return UsageError{"unknown option " + name};
             if (!value) {
-                if (i + 1 >= args.size() || args[i + 1].startsWith("--")) return UsageError{name + " needs a value"};
+                if (i + 1 >= args.size() || args[i + 1].startsWith("--"))
+                    return UsageError{name + " needs a value"};
                 value = args[++i];
             }
-            if (value->trimmed().isEmpty()) return UsageError{name + " needs a non-empty value"};
-            if (*slot) return UsageError{name + " is given twice"};
+            if (value->trimmed().isEmpty())
+                return UsageError{name + " needs a non-empty value"};
+            if (*slot)
+                return UsageError{name + " is given twice"};
             *slot = *value;
             continue;
         }
-        if (command) return UsageError{"unexpected argument \"" + arg + "\""};
+        if (command)
+            return UsageError{"unexpected argument \"" + arg + "\""};
         if (arg == "platform-owner") {
             command = Command::PlatformOwner;
         } else if (arg == "reset-outbox") {
@@ -76,7 +83,8 @@ std::variant<Request, UsageError> parse(const QStringList& args) {
             return UsageError{"unknown command \"" + arg + "\""};
         }
     }
-    if (!command) return UsageError{"no command given"};
+    if (!command)
+        return UsageError{"no command given"};
     r.command = *command;
     if (r.command == Command::PlatformOwner && r.uid.has_value() == r.email.has_value())
         return UsageError{"platform-owner needs exactly one of --uid and --email"};
@@ -109,21 +117,23 @@ QCoro::Task<> drive(std::function<QCoro::Task<int>()> body, RunState* st) {
 int runOnEventLoop(std::function<QCoro::Task<int>()> body, QTextStream& err) {
     RunState st;
     auto task = drive(std::move(body), &st);
-    if (!st.done) st.loop.exec();
-    if (!st.failure.isEmpty()) err << "ostrel-admin: " << st.failure << "\n";
+    if (!st.done)
+        st.loop.exec();
+    if (!st.failure.isEmpty())
+        err << "ostrel-admin: " << st.failure << "\n";
     return st.code;
 }
 
-QCoro::Task<int> markPlatformOwner(std::shared_ptr<EmbeddedBackend> backend, Request request, QTextStream* out,
-                                   QTextStream* err) {
+QCoro::Task<int> markPlatformOwner(std::shared_ptr<EmbeddedBackend> backend, Request request,
+                                   QTextStream* out, QTextStream* err) {
     co_await async::nextTick();
     std::string uid;
     if (request.email) {
         const std::string email = request.email->trimmed().toStdString();
         uid = backend->uidForEmail(email);
         if (uid.empty()) {
-            *err << "ostrel-admin: there is no account with the email address " << QString::fromStdString(email)
-                 << "\n";
+            *err << "ostrel-admin: there is no account with the email address "
+                 << QString::fromStdString(email) << "\n";
             co_return kFailed;
         }
     } else {
@@ -132,7 +142,8 @@ QCoro::Task<int> markPlatformOwner(std::shared_ptr<EmbeddedBackend> backend, Req
     backend->markPlatformOwner(uid);
     // The store reports the change to its listeners on the event loop: let that run.
     co_await async::nextTick();
-    *out << "platformOwners/" << QString::fromStdString(uid) << " now has role \"platform_owner\".\n";
+    *out << "platformOwners/" << QString::fromStdString(uid)
+         << " now has role \"platform_owner\".\n";
     co_return kOk;
 }
 
@@ -141,8 +152,9 @@ QCoro::Task<int> listResetOutbox(std::shared_ptr<EmbeddedBackend> backend, QText
     *out << "id\trequested\temail\tuid\n";
     for (const auto& r : backend->passwordResetOutbox()) {
         *out << r.id << '\t'
-             << QDateTime::fromMSecsSinceEpoch(r.requestedAtMs, Qt::UTC).toString(Qt::ISODateWithMs) << '\t'
-             << QString::fromStdString(r.email) << '\t' << QString::fromStdString(r.uid) << '\n';
+             << QDateTime::fromMSecsSinceEpoch(r.requestedAtMs, Qt::UTC).toString(Qt::ISODateWithMs)
+             << '\t' << QString::fromStdString(r.email) << '\t' << QString::fromStdString(r.uid)
+             << '\n';
     }
     co_return kOk;
 }
@@ -161,9 +173,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         return kOk;
     }
     // An absent file is a mistake in the path, not a wish for a new empty backend.
-    const std::string path = request.db ? request.db->toStdString() : cloud::embedded::defaultDatabasePath();
+    const std::string path =
+        request.db ? request.db->toStdString() : cloud::embedded::defaultDatabasePath();
     if (!QFileInfo(QString::fromStdString(path)).isFile()) {
-        err << "ostrel-admin: there is no embedded backend database at " << QString::fromStdString(path) << "\n";
+        err << "ostrel-admin: there is no embedded backend database at "
+            << QString::fromStdString(path) << "\n";
         return kFailed;
     }
     std::shared_ptr<EmbeddedBackend> backend;
@@ -176,7 +190,8 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err) {
         return kFailed;
     }
     if (request.command == Command::PlatformOwner)
-        return runOnEventLoop([=, &out, &err] { return markPlatformOwner(backend, request, &out, &err); }, err);
+        return runOnEventLoop(
+            [=, &out, &err] { return markPlatformOwner(backend, request, &out, &err); }, err);
     return runOnEventLoop([=, &out] { return listResetOutbox(backend, &out); }, err);
 }
 

@@ -271,15 +271,16 @@ DocumentReference Firestore::doc(std::string_view path) const {
     return DocumentReference(m_backend, ResourcePath::fromString(path));
 }
 
-QCoro::Task<void> Firestore::runTransactionImpl(std::function<QCoro::Task<void>(Transaction&)> body,
+QCoro::Task<void> Firestore::runTransactionImpl(const std::function<QCoro::Task<void>(Transaction&)>* body,
                                                 int maxAttempts) {
     auto backend = require(m_backend);
     if (maxAttempts < 1) maxAttempts = 1;
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
-        Transaction txn(backend, co_await backend->beginTransaction());
+        auto session = co_await backend->beginTransaction();
+        Transaction txn(backend, std::move(session));
         std::exception_ptr handlerError;
         try {
-            co_await body(txn);
+            co_await (*body)(txn);
         } catch (...) {
             handlerError = std::current_exception();
         }

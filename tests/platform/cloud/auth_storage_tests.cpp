@@ -45,7 +45,8 @@ std::optional<cloud::Exception> failureOf(QCoro::Task<T> task) {
 std::optional<std::string> rawText(const QString& file, const char* sql, const std::string& param) {
     sqlite3* db = nullptr;
     std::optional<std::string> out;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, param.c_str(), -1, SQLITE_TRANSIENT);
@@ -158,10 +159,11 @@ TEST_F(AuthTest, BadInputFailsWithItsCodeAndChangesNothing) {
         {"inner space", Op::Create, "us er@example.com", "secret1", codes::kInvalidEmail},
         {"reset, bad address", Op::Reset, "nobody", "", codes::kInvalidEmail},
         {"five characters", Op::Create, "new@example.com", "12345", codes::kWeakPassword},
-        {"five multi-byte characters", Op::Create, "new@example.com", "\u00e9\u00e9\u00e9\u00e9\u00e9",
-         codes::kWeakPassword},
+        {"five multi-byte characters", Op::Create, "new@example.com",
+         "\u00e9\u00e9\u00e9\u00e9\u00e9", codes::kWeakPassword},
         {"empty password on create", Op::Create, "new@example.com", "", codes::kWeakPassword},
-        {"address in use, other case", Op::Create, " TAKEN@example.com", "another1", codes::kEmailAlreadyInUse},
+        {"address in use, other case", Op::Create, " TAKEN@example.com", "another1",
+         codes::kEmailAlreadyInUse},
         {"unknown account", Op::SignIn, "nobody@example.com", "secret1", codes::kUserNotFound},
         {"wrong password", Op::SignIn, "taken@example.com", "Correct-horse", codes::kWrongPassword},
         {"empty password", Op::SignIn, "taken@example.com", "", codes::kInvalidCredential},
@@ -171,9 +173,15 @@ TEST_F(AuthTest, BadInputFailsWithItsCodeAndChangesNothing) {
         SCOPED_TRACE(c.what);
         std::optional<cloud::Exception> error;
         switch (c.op) {
-            case Op::Create: error = failureOf(auth().createUserWithEmailAndPassword(c.email, c.password)); break;
-            case Op::SignIn: error = failureOf(auth().signInWithEmailAndPassword(c.email, c.password)); break;
-            case Op::Reset: error = failureOf(auth().sendPasswordResetEmail(c.email)); break;
+            case Op::Create:
+                error = failureOf(auth().createUserWithEmailAndPassword(c.email, c.password));
+                break;
+            case Op::SignIn:
+                error = failureOf(auth().signInWithEmailAndPassword(c.email, c.password));
+                break;
+            case Op::Reset:
+                error = failureOf(auth().sendPasswordResetEmail(c.email));
+                break;
         }
         ASSERT_TRUE(error) << "the call succeeded";
         EXPECT_EQ(error->code(), c.code) << error->message();
@@ -236,7 +244,8 @@ protected:
 };
 
 TEST_F(ThrottleTest, FailuresWithinTheWindowBlockEvenTheRightPasswordForThatAccountOnly) {
-    for (int i = 0; i < kMax; ++i) EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword) << i;
+    for (int i = 0; i < kMax; ++i)
+        EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword) << i;
     EXPECT_EQ(signInCode("target@example.com", "right-password"), codes::kTooManyRequests);
     EXPECT_EQ(signInCode("TARGET@example.com", "wrong"), codes::kTooManyRequests);
     EXPECT_EQ(auth().currentUser(), std::nullopt);
@@ -251,9 +260,11 @@ TEST_F(ThrottleTest, FailuresWithinTheWindowBlockEvenTheRightPasswordForThatAcco
 }
 
 TEST_F(ThrottleTest, ASuccessClearsTheFailures) {
-    for (int i = 0; i < kMax - 1; ++i) EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword);
+    for (int i = 0; i < kMax - 1; ++i)
+        EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword);
     EXPECT_EQ(signInCode("target@example.com", "right-password"), "ok");
-    for (int i = 0; i < kMax; ++i) EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword) << i;
+    for (int i = 0; i < kMax; ++i)
+        EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kWrongPassword) << i;
     EXPECT_EQ(signInCode("target@example.com", "wrong"), codes::kTooManyRequests);
 }
 
@@ -273,7 +284,8 @@ TEST_F(ThrottleTest, ReauthenticationFailuresCountToo) {
 }
 
 TEST_F(AuthTest, ReauthenticateChecksTheSignedInUsersCredential) {
-    EXPECT_CLOUD_ERROR(auth().reauthenticateWithCredential("a@example.com", "secret1"), codes::kNoCurrentUser);
+    EXPECT_CLOUD_ERROR(auth().reauthenticateWithCredential("a@example.com", "secret1"),
+                       codes::kNoCurrentUser);
     create("other@example.com", "secret-other");
     const auto me = create("me@example.com", "secret-me");
 
@@ -308,7 +320,9 @@ TEST_F(AuthTest, SignOutClearsTheUserAndMayBeRepeated) {
 struct StateLog {
     std::vector<std::string> states;
     std::function<void(std::optional<cloud::User>)> listener() {
-        return [this](std::optional<cloud::User> u) { states.push_back(u ? u->uid() : std::string()); };
+        return [this](std::optional<cloud::User> u) {
+            states.push_back(u ? u->uid() : std::string());
+        };
     }
     bool waitFor(size_t count) {
         return testsupport::waitUntil([&] { return states.size() >= count; });
@@ -350,11 +364,11 @@ TEST_F(AuthTest, ARemovedListenerHearsNothingMoreEvenWhatWasAlreadyQueued) {
     // Subscribed first, so its deliveries run first.
     auto removerRegistration = auth().authStateChanges([&](std::optional<cloud::User> u) {
         remover.push_back(u ? u->uid() : std::string());
-        if (u) victimRegistration.remove();
+        if (u)
+            victimRegistration.remove();
     });
-    victimRegistration = auth().authStateChanges([&](std::optional<cloud::User> u) {
-        victim.push_back(u ? u->uid() : std::string());
-    });
+    victimRegistration = auth().authStateChanges(
+        [&](std::optional<cloud::User> u) { victim.push_back(u ? u->uid() : std::string()); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return remover.size() == 1 && victim.size() == 1; }));
     create("x@example.com", "secret1");
     ASSERT_TRUE(testsupport::waitUntil([&] { return remover.size() == 2; }));
@@ -421,7 +435,8 @@ TEST_F(AuthFileTest, PasswordsAreStoredAsArgon2idHashesAtTheChosenCost) {
         open(std::move(o));
         const std::string email = "cost" + std::to_string(n++) + "@example.com";
         const auto user = create(email, "plain-secret");
-        const auto hash = rawText(file(), "SELECT password_hash FROM accounts WHERE uid = ?1", user.uid());
+        const auto hash =
+            rawText(file(), "SELECT password_hash FROM accounts WHERE uid = ?1", user.uid());
         ASSERT_TRUE(hash);
         EXPECT_EQ(hash->rfind(prefix, 0), 0u) << *hash;
         EXPECT_EQ(hash->find("plain-secret"), std::string::npos);
@@ -442,18 +457,31 @@ TEST_F(OfflineTest, EveryCallFailsUnavailableAndChangesNothing) {
     });
 
     backend().hooks().setOffline(true);
-    const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> calls_ = {
-        {"sign in", [&]() -> QCoro::Task<void> { co_await auth().signInWithEmailAndPassword("me@example.com", "secret1"); }},
-        {"create", [&]() -> QCoro::Task<void> { co_await auth().createUserWithEmailAndPassword("new@example.com", "secret1"); }},
-        {"reset", [&]() -> QCoro::Task<void> { co_await auth().sendPasswordResetEmail("me@example.com"); }},
-        {"reauthenticate", [&]() -> QCoro::Task<void> { co_await auth().reauthenticateWithCredential("me@example.com", "secret1"); }},
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {
+        {"sign in",
+         [&]() -> QCoro::Task<void> {
+             co_await auth().signInWithEmailAndPassword("me@example.com", "secret1");
+         }},
+        {"create",
+         [&]() -> QCoro::Task<void> {
+             co_await auth().createUserWithEmailAndPassword("new@example.com", "secret1");
+         }},
+        {"reset",
+         [&]() -> QCoro::Task<void> { co_await auth().sendPasswordResetEmail("me@example.com"); }},
+        {"reauthenticate",
+         [&]() -> QCoro::Task<void> {
+             co_await auth().reauthenticateWithCredential("me@example.com", "secret1");
+         }},
         {"sign out", [&]() -> QCoro::Task<void> { co_await auth().signOut(); }},
-        {"put", [&]() -> QCoro::Task<void> { co_await storage().ref("a/b.txt").putData("after", "text/plain"); }},
+        {"put",
+         [&]() -> QCoro::Task<void> {
+             co_await storage().ref("a/b.txt").putData("after", "text/plain");
+         }},
         {"url", [&]() -> QCoro::Task<void> { co_await storage().ref("a/b.txt").getDownloadURL(); }},
         {"get", [&]() -> QCoro::Task<void> { co_await storage().ref("a/b.txt").getData(100); }},
         {"call", [&]() -> QCoro::Task<void> { co_await functions().httpsCallable("f").call(); }},
     };
-    for (const auto& [what, call] : calls_) {
+    for (const auto& [what, call] : operations) {
         SCOPED_TRACE(what);
         EXPECT_CLOUD_ERROR(call(), codes::kUnavailable);
     }
@@ -496,7 +524,8 @@ TEST_F(StorageTest, DownloadsAreLimitedToTheMaximumSize) {
     const QByteArray bytes(1000, 'x');
     auto ref = storage().ref("big.bin");
     await(ref.putData(bytes, "application/octet-stream"));
-    const std::vector<std::pair<qint64, bool>> cases = {{1000, true}, {1001, true}, {999, false}, {0, false}};
+    const std::vector<std::pair<qint64, bool>> cases = {
+        {1000, true}, {1001, true}, {999, false}, {0, false}};
     for (const auto& [max, fits] : cases) {
         SCOPED_TRACE(max);
         auto error = failureOf(ref.getData(max));
@@ -507,7 +536,8 @@ TEST_F(StorageTest, DownloadsAreLimitedToTheMaximumSize) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), codes::kDownloadSizeExceeded);
         EXPECT_NE(error->message().find("1000"), std::string::npos) << error->message();
-        EXPECT_NE(error->message().find(std::to_string(max)), std::string::npos) << error->message();
+        EXPECT_NE(error->message().find(std::to_string(max)), std::string::npos)
+            << error->message();
     }
     EXPECT_EQ(await(ref.getData(1000)), bytes);
 }
@@ -525,14 +555,17 @@ TEST_F(AuthFileTest, ObjectsKeepTheirContentType) {
     await(storage().ref("a.png").putData("x", "image/png"));
     await(storage().ref("b").putData("y", ""));
     await(storage().ref("a.png").putData("z", "image/jpeg"));
-    EXPECT_EQ(rawText(file(), "SELECT content_type FROM objects WHERE path = ?1", "a.png"), "image/jpeg");
-    EXPECT_EQ(rawText(file(), "SELECT content_type FROM objects WHERE path = ?1", "b"), "application/octet-stream");
+    EXPECT_EQ(rawText(file(), "SELECT content_type FROM objects WHERE path = ?1", "a.png"),
+              "image/jpeg");
+    EXPECT_EQ(rawText(file(), "SELECT content_type FROM objects WHERE path = ?1", "b"),
+              "application/octet-stream");
 }
 
 using FunctionsTest = EmbeddedFixture;
 
 TEST_F(FunctionsTest, AnUnregisteredFunctionIsNotFound) {
-    auto error = failureOf(functions().httpsCallable("sendInvitationEmail").call({{"to", "a@example.com"}}));
+    auto error =
+        failureOf(functions().httpsCallable("sendInvitationEmail").call({{"to", "a@example.com"}}));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), codes::kNotFound);
     EXPECT_NE(error->message().find("sendInvitationEmail"), std::string::npos) << error->message();
@@ -546,7 +579,8 @@ TEST_F(FunctionsTest, ARegisteredHandlerGetsTheDataAndItsResultOrErrorReachesThe
         throw cloud::Exception(codes::kPermissionDenied, "Only owners may do this.");
         co_return cloud::Value();
     });
-    EXPECT_EQ(await(functions().httpsCallable("greet").call({{"name", "Ada"}})), cloud::Value("hello Ada"));
+    EXPECT_EQ(await(functions().httpsCallable("greet").call({{"name", "Ada"}})),
+              cloud::Value("hello Ada"));
     auto error = failureOf(functions().httpsCallable("refuse").call());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), codes::kPermissionDenied);

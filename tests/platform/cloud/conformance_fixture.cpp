@@ -66,6 +66,14 @@ public:
         return cloud::Timestamp::fromMicrosecondsSinceEpoch(m_clock->fetch_add(1) + 1);
     }
 
+    std::optional<int> backendCalls() const override {
+        int total = 0;
+        for (auto op : {Operation::Get, Operation::Query, Operation::Commit, Operation::TransactionBegin,
+                        Operation::TransactionGet, Operation::TransactionCommit})
+            total += m_backend->hooks().callCount(hookName(op));
+        return total;
+    }
+
 private:
     // 2023-11-14T22:13:20Z: an ordinary present-day time.
     std::shared_ptr<std::atomic<int64_t>> m_clock =

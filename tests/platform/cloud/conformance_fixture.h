@@ -65,6 +65,10 @@ public:
     // checked against it. The embedded harness's clock moves on at every reading, so two
     // readings never give the same time.
     virtual std::optional<cloud::Timestamp> serverNow() = 0;
+
+    // How many calls have reached the backend so far, when the harness can count them: the
+    // client refuses bad input before any call, so a refused request adds nothing.
+    virtual std::optional<int> backendCalls() const = 0;
 };
 
 struct HarnessFactory {
@@ -74,6 +78,8 @@ struct HarnessFactory {
 
 // Every harness the suites run against.
 const std::vector<HarnessFactory>& harnesses();
+
+inline void PrintTo(const HarnessFactory& h, std::ostream* os) { *os << h.name; }
 
 inline std::string harnessName(const ::testing::TestParamInfo<HarnessFactory>& info) {
     return info.param.name;

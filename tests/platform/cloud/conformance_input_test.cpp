@@ -109,37 +109,41 @@ const std::vector<DocumentOperation>& documentOperations() {
          }},
         {"transaction get",
          [](Firestore db, cloud::DocumentReference r) -> QCoro::Task<void> {
-             co_await db.runTransaction([r](Transaction& t) -> QCoro::Task<void> {
+             auto handler = [r](Transaction& t) -> QCoro::Task<void> {
                  co_await t.get(r);
                  t.set(r, kBad);
-             });
+             };
+             co_await db.runTransaction(handler);
          }},
         {"transaction set",
          [](Firestore db, cloud::DocumentReference r) -> QCoro::Task<void> {
              auto good = db.doc("users/u1");
-             co_await db.runTransaction([r, good](Transaction& t) -> QCoro::Task<void> {
+             auto handler = [r, good](Transaction& t) -> QCoro::Task<void> {
                  co_await t.get(good);
                  t.set(good, kBad);
                  t.set(r, kBad);
-             });
+             };
+             co_await db.runTransaction(handler);
          }},
         {"transaction update",
          [](Firestore db, cloud::DocumentReference r) -> QCoro::Task<void> {
              auto good = db.doc("users/u1");
-             co_await db.runTransaction([r, good](Transaction& t) -> QCoro::Task<void> {
+             auto handler = [r, good](Transaction& t) -> QCoro::Task<void> {
                  co_await t.get(good);
                  t.update(r, kBad);
                  t.update(good, kBad);
-             });
+             };
+             co_await db.runTransaction(handler);
          }},
         {"transaction delete",
          [](Firestore db, cloud::DocumentReference r) -> QCoro::Task<void> {
              auto good = db.doc("users/u1");
-             co_await db.runTransaction([r, good](Transaction& t) -> QCoro::Task<void> {
+             auto handler = [r, good](Transaction& t) -> QCoro::Task<void> {
                  co_await t.get(good);
                  t.update(good, kBad);
                  t.remove(r);
-             });
+             };
+             co_await db.runTransaction(handler);
          }},
     };
     return all;
@@ -147,6 +151,7 @@ const std::vector<DocumentOperation>& documentOperations() {
 
 TEST_P(InputTest, EveryDocumentOperationRefusesAnInvalidPathAndTouchesNothing) {
     seed();
+    const auto callsBefore = harness().backendCalls();
     for (const auto& bad : badDocuments()) {
         SCOPED_TRACE(bad.name);
         auto ref = bad.ref(db());
@@ -160,6 +165,7 @@ TEST_P(InputTest, EveryDocumentOperationRefusesAnInvalidPathAndTouchesNothing) {
         EXPECT_EQ(rec.errors[0].code(), cloud::codes::kInvalidArgument);
         EXPECT_TRUE(rec.results.empty());
     }
+    EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
     expectUntouched();
 }
 
@@ -183,14 +189,21 @@ TEST_P(InputTest, EveryCollectionOperationRefusesAnInvalidPathAndTouchesNothing)
     const std::pair<const char*, Run> operations[] = {
         {"get", [](cloud::CollectionReference c) -> QCoro::Task<void> { co_await c.get(); }},
         {"filtered get",
-         [](cloud::CollectionReference c) -> QCoro::Task<void> { co_await c.where("name", "A").get(); }},
+         [](cloud::CollectionReference c) -> QCoro::Task<void> {
+             auto q = c.where("name", "A");
+             co_await q.get();
+         }},
         {"ordered get with a limit",
-         [](cloud::CollectionReference c) -> QCoro::Task<void> { co_await c.orderBy("name").limit(1).get(); }},
+         [](cloud::CollectionReference c) -> QCoro::Task<void> {
+             auto q = c.orderBy("name").limit(1);
+             co_await q.get();
+         }},
         {"add", [](cloud::CollectionReference c) -> QCoro::Task<void> { co_await c.add(kBad); }},
         {"set under a generated id",
          [](cloud::CollectionReference c) -> QCoro::Task<void> { co_await c.doc().set(kBad); }},
     };
     seed();
+    const auto callsBefore = harness().backendCalls();
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
         auto ref = bad.ref(db());
@@ -204,6 +217,7 @@ TEST_P(InputTest, EveryCollectionOperationRefusesAnInvalidPathAndTouchesNothing)
         EXPECT_EQ(rec.errors[0].code(), cloud::codes::kInvalidArgument);
         EXPECT_TRUE(rec.results.empty());
     }
+    EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
     expectUntouched();
 }
 
@@ -260,6 +274,7 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
     const auto before = read("vals/d");
     auto ref = db().doc("vals/d");
     for (const auto& c : cases) {
+        auto callsBefore = harness().backendCalls();
         SCOPED_TRACE(c.name);
         auto write = [&c](auto& target, const cloud::DocumentReference& r) {
             switch (c.kind) {
@@ -275,6 +290,7 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
                                                 : ref.set(c.data);
             conformance::expectCloudError(std::move(task), cloud::codes::kInvalidArgument);
         }
+        EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
         {
             SCOPED_TRACE("batch");
             auto batch = db().batch();
@@ -335,15 +351,43 @@ TEST_P(InputTest, OfflineEveryCallFailsUnavailableAndWritesNothing) {
     put("off/b", {{"v", 1}});
     using Run = std::function<QCoro::Task<void>(Firestore)>;
     // In an order that also works online, one after the other.
+    // Literals stay out of co_await expressions: g++ 12 cannot keep arrays in a frame.
     const std::pair<const char*, Run> operations[] = {
-        {"get", [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/a").get(); }},
-        {"get of a missing document", [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/zz").get(); }},
-        {"query", [](Firestore db) -> QCoro::Task<void> { co_await db.collection("off").where("v", 1).get(); }},
-        {"set", [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/new").set(kBad); }},
+        {"get",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/a");
+             co_await r.get();
+         }},
+        {"get of a missing document",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/zz");
+             co_await r.get();
+         }},
+        {"query",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto q = db.collection("off").where("v", 1);
+             co_await q.get();
+         }},
+        {"set",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/new");
+             co_await r.set(kBad);
+         }},
         {"merge set",
-         [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/a").set(kBad, SetOptions::Merge()); }},
-        {"update", [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/b").update(kBad); }},
-        {"add", [](Firestore db) -> QCoro::Task<void> { co_await db.collection("off/a/sub").add(kBad); }},
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/a");
+             co_await r.set(kBad, SetOptions::Merge());
+         }},
+        {"update",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/b");
+             co_await r.update(kBad);
+         }},
+        {"add",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto c = db.collection("off/a/sub");
+             co_await c.add(kBad);
+         }},
         {"batch",
          [](Firestore db) -> QCoro::Task<void> {
              auto b = db.batch();
@@ -353,12 +397,17 @@ TEST_P(InputTest, OfflineEveryCallFailsUnavailableAndWritesNothing) {
         {"transaction",
          [](Firestore db) -> QCoro::Task<void> {
              auto a = db.doc("off/a");
-             co_await db.runTransaction([a](Transaction& t) -> QCoro::Task<void> {
+             auto handler = [a](Transaction& t) -> QCoro::Task<void> {
                  co_await t.get(a);
                  t.set(a, kBad);
-             });
+             };
+             co_await db.runTransaction(handler);
          }},
-        {"delete", [](Firestore db) -> QCoro::Task<void> { co_await db.doc("off/b").remove(); }},
+        {"delete",
+         [](Firestore db) -> QCoro::Task<void> {
+             auto r = db.doc("off/b");
+             co_await r.remove();
+         }},
     };
     const auto before = contents(db().collection("off"));
 

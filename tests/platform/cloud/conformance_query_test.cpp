@@ -190,7 +190,7 @@ TEST_P(QueryTest, TiesAreBrokenByIdInTheDirectionOfTheOrdering) {
 
 TEST_P(QueryTest, FilterOrderAndLimitTogether) {
     for (int i = 0; i < 10; ++i) {
-        Map m{{"kind", i % 2 == 0 ? "even" : "odd"}};
+        Map m{{"kind", i % 2 == 0 ? "even" : "odd"}, {"meta", Map{{"third", i % 3 == 2}}}};
         if (i != 4) m.set("n", 100 - i * 10);  // k4 lacks the ordered field
         put("nums/k" + std::to_string(i), m);
     }
@@ -214,6 +214,10 @@ TEST_P(QueryTest, FilterOrderAndLimitTogether) {
         {"order without filter leaves out the document lacking the field", c.orderBy("n", true).limit(4),
          {"k0", "k1", "k2", "k3"}},
         {"a filter that matches nothing", c.where("kind", "none").orderBy("n").limit(1), {}},
+        {"limit after a filter on a nested field", c.where("meta.third", true).limit(2), {"k2", "k5"}},
+        {"limit after a nested and a top-level filter", c.where("meta.third", true).where("kind", "odd").limit(1),
+         {"k5"}},
+        {"limit after a nested filter and an order", c.where("meta.third", true).orderBy("n").limit(1), {"k8"}},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);

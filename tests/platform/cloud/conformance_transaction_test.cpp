@@ -26,21 +26,25 @@ int64_t counterOf(const cloud::DocumentSnapshot& snap) {
 // One transaction per increment, `times` in a row.
 QCoro::Task<void> incrementRepeatedly(cloud::Firestore db, cloud::DocumentReference ref, int times) {
     for (int i = 0; i < times; ++i) {
-        co_await db.runTransaction([ref](Transaction& t) -> QCoro::Task<void> {
+        // Named, not written inside the co_await: g++ 12 destroys a capturing lambda written
+        // there twice.
+        auto increment = [ref](Transaction& t) -> QCoro::Task<void> {
             auto snap = co_await t.get(ref);
             t.set(ref, {{"n", counterOf(snap) + 1}});
-        });
+        };
+        co_await db.runTransaction(increment);
     }
 }
 
 // Creates the document unless it exists; tells whether this call created it.
 QCoro::Task<bool> createIfMissing(cloud::Firestore db, cloud::DocumentReference ref, std::string owner) {
-    co_return co_await db.runTransaction([ref, owner](Transaction& t) -> QCoro::Task<bool> {
+    auto handler = [ref, owner](Transaction& t) -> QCoro::Task<bool> {
         auto snap = co_await t.get(ref);
         if (snap.exists()) co_return false;
         t.set(ref, {{"owner", owner}});
         co_return true;
-    });
+    };
+    co_return co_await db.runTransaction(handler);
 }
 
 struct StockError : std::runtime_error {

@@ -64,7 +64,7 @@ std::vector<ValueCase> valueCases() {
         {"empty array", Array{}},
         {"array of every scalar kind", Array{1, 1.0, "1", true, Value(), Timestamp{5}}},
         {"nested arrays of maps",
-         Array{Map{{"a", Array{1, 2}}, {"b", Map{{"c", Array{Map{{"d", "x"}}, Map{}}}}}}, Map{}, Array{}}},
+         Array{Map{{"a", Array{1, 2}}, {"b", Map{{"c", Array{Map{{"d", "x"}}, Map{{"e", Array{}}}}}}}}, Map{}}},
         {"empty map", Map{}},
         {"map keeps its key order", Map{{"z", 1}, {"a", Map{{"y", 2}, {"b", 3}}}, {"m", Array{}}}},
         {"map with unusual keys", Map{{"ключ", 1}, {"a.b", 2}, {" ", 3}, {"_", 4}}},

@@ -198,6 +198,20 @@ TEST_P(WatchTest, RemovedOrDestroyedListenersGetNothingMore) {
     }
 }
 
+TEST_P(WatchTest, AListenerCanStopItselfFromItsOwnCallback) {
+    put("w/a", {{"v", 1}});
+    int calls = 0;
+    std::optional<cloud::ListenerRegistration> self;
+    self.emplace(db().collection("w").addSnapshotListener([&](const cloud::QuerySnapshot&) {
+        ++calls;
+        self.reset();
+    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }));
+    put("w/b", {{"v", 1}});
+    testsupport::drainEvents();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_P(WatchTest, OneOfTwoListenersStopsAndTheOtherGoesOn) {
     QueryRecorder kept, stopped;
     auto keep = db().collection("w").addSnapshotListener(kept.onNext(), kept.onError());

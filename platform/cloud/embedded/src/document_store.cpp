@@ -169,7 +169,8 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
         }
     }
     // A limit can go to SQL only when SQL alone decides which documents qualify and in what order.
-    const bool sqlDecides = !q.orderBy && (q.filters.empty() || (q.filters.size() == 1 && exactKey(q.filters[0].value)));
+    const bool sqlDecides =
+        !q.orderBy && (q.filters.empty() || (q.filters.size() == 1 && byIndex && exactKey(byIndex->value)));
     const int64_t sqlLimit = (sqlDecides && q.limit) ? *q.limit : -1;
 
     if (byId) {

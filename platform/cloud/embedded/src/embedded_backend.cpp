@@ -1,6 +1,7 @@
 #include "cloud/embedded/embedded_backend.h"
 
 #include <QDir>
+#include <QString>
 
 #include <sodium.h>
 
@@ -71,8 +72,8 @@ void EmbeddedBackend::markPlatformOwner(const std::string& uid) {
 }
 
 std::string EmbeddedBackend::uidForEmail(const std::string& email) {
-    std::string lower;
-    for (char c : email) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Accounts keep their address trimmed and lower-cased.
+    std::string lower = QString::fromStdString(email).trimmed().toLower().toStdString();
     auto& st = m_core->db().prepare("SELECT uid FROM accounts WHERE email = ?1");
     st.bind(1, std::string_view(lower));
     std::string uid = st.step() ? st.columnText(0) : std::string();

@@ -8,12 +8,14 @@ namespace cloud::embedded {
 
 namespace {
 
-class FunctionsRegistry final : public FunctionsService, public std::enable_shared_from_this<FunctionsRegistry> {
+class FunctionsRegistry final : public FunctionsService,
+                                public std::enable_shared_from_this<FunctionsRegistry> {
 public:
     explicit FunctionsRegistry(std::shared_ptr<Core> core) : m_core(std::move(core)) {}
 
     // An empty handler withdraws the function.
-    void registerFunction(std::string name, std::function<QCoro::Task<Value>(Map)> handler) override {
+    void registerFunction(std::string name,
+                          std::function<QCoro::Task<Value>(Map)> handler) override {
         if (handler) {
             m_handlers[std::move(name)] = std::move(handler);
         } else {
@@ -26,8 +28,8 @@ public:
         co_await m_core->hooks().enter("functions.call", std::vector<std::string>(1, name));
         auto it = m_handlers.find(name);
         if (it == m_handlers.end())
-            throw Exception(codes::kNotFound,
-                            "The callable function \"" + name + "\" does not exist on this backend.");
+            throw Exception(codes::kNotFound, "The callable function \"" + name +
+                                                  "\" does not exist on this backend.");
         // A copy: the handler's coroutine refers to it, and the registry may change meanwhile.
         auto handler = it->second;
         co_return co_await handler(std::move(data));

@@ -31,19 +31,23 @@ std::string percentEncoded(const std::string& text) {
     return QUrl::toPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
-class StorageService final : public StorageBackend, public std::enable_shared_from_this<StorageService> {
+class StorageService final : public StorageBackend,
+                             public std::enable_shared_from_this<StorageService> {
 public:
     explicit StorageService(std::shared_ptr<Core> core) : m_core(std::move(core)) {}
 
-    QCoro::Task<void> putData(std::string path, QByteArray bytes, std::string contentType) override {
+    QCoro::Task<void> putData(std::string path, QByteArray bytes,
+                              std::string contentType) override {
         auto self = shared_from_this();
         co_await m_core->hooks().enter("storage.put", std::vector<std::string>(1, path));
-        if (contentType.empty()) contentType = kDefaultContentType;
+        if (contentType.empty())
+            contentType = kDefaultContentType;
         // A replaced object keeps its token, so URLs already stored in documents keep working.
         StatementScope st(m_core->db().prepare(
             "INSERT INTO objects(path, content_type, data, token, size, updated_ms) "
             "VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
-            "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, data = excluded.data, "
+            "ON CONFLICT(path) DO UPDATE SET content_type = excluded.content_type, data = "
+            "excluded.data, "
             "size = excluded.size, updated_ms = excluded.updated_ms"));
         st->bind(1, std::string_view(path))
             .bind(2, std::string_view(contentType))
@@ -61,11 +65,12 @@ public:
         {
             StatementScope st(m_core->db().prepare("SELECT token FROM objects WHERE path = ?1"));
             st->bind(1, std::string_view(path));
-            if (!st->step()) throw notFound(path);
+            if (!st->step())
+                throw notFound(path);
             token = st->columnText(0);
         }
-        co_return "embedded://" + percentEncoded(m_core->options().storageBucket) + "/o/" + percentEncoded(path) +
-            "?alt=media&token=" + token;
+        co_return "embedded://" + percentEncoded(m_core->options().storageBucket) + "/o/" +
+            percentEncoded(path) + "?alt=media&token=" + token;
     }
 
     QCoro::Task<QByteArray> getData(std::string path, qint64 maxSize) override {
@@ -78,7 +83,8 @@ public:
             StatementScope st(m_core->db().prepare(
                 "SELECT size, CASE WHEN size <= ?2 THEN data END FROM objects WHERE path = ?1"));
             st->bind(1, std::string_view(path)).bind(2, static_cast<int64_t>(maxSize));
-            if (!st->step()) throw notFound(path);
+            if (!st->step())
+                throw notFound(path);
             size = st->columnInt(0);
             if (size <= maxSize) {
                 auto blob = st->columnBlob(1);
@@ -88,7 +94,8 @@ public:
         if (size > maxSize)
             throw Exception(codes::kDownloadSizeExceeded,
                             "The object \"" + path + "\" is " + std::to_string(size) +
-                                " bytes, more than the allowed maximum of " + std::to_string(maxSize) + " bytes.");
+                                " bytes, more than the allowed maximum of " +
+                                std::to_string(maxSize) + " bytes.");
         co_return bytes;
     }
 

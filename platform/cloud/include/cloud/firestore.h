@@ -198,7 +198,8 @@ public:
     const std::shared_ptr<DocumentBackend>& backend() const { return m_backend; }
 
 private:
-    [[nodiscard]] QCoro::Task<void> runTransactionImpl(std::function<QCoro::Task<void>(Transaction&)> body,
+    // `body` lives in the awaiting caller's frame.
+    [[nodiscard]] QCoro::Task<void> runTransactionImpl(const std::function<QCoro::Task<void>(Transaction&)>* body,
                                                        int maxAttempts);
     std::shared_ptr<DocumentBackend> m_backend;
 };
@@ -216,14 +217,19 @@ template <typename Handler>
 auto Firestore::runTransaction(Handler handler, int maxAttempts)
     -> std::invoke_result_t<Handler, Transaction&> {
     using R = typename detail::TaskResult<std::invoke_result_t<Handler, Transaction&>>::type;
+    // The body is a named local handed over by pointer: g++ 12 mishandles non-trivial
+    // temporaries inside a co_await expression.
     if constexpr (std::is_void_v<R>) {
-        co_await runTransactionImpl(
-            [&handler](Transaction& t) -> QCoro::Task<void> { co_await handler(t); }, maxAttempts);
+        std::function<QCoro::Task<void>(Transaction&)> body = [&handler](Transaction& t) -> QCoro::Task<void> {
+            co_await handler(t);
+        };
+        co_await runTransactionImpl(&body, maxAttempts);
     } else {
         std::optional<R> out;
-        co_await runTransactionImpl(
-            [&handler, &out](Transaction& t) -> QCoro::Task<void> { out.emplace(co_await handler(t)); },
-            maxAttempts);
+        std::function<QCoro::Task<void>(Transaction&)> body = [&handler, &out](Transaction& t) -> QCoro::Task<void> {
+            out.emplace(co_await handler(t));
+        };
+        co_await runTransactionImpl(&body, maxAttempts);
         co_return std::move(*out);
     }
 }
