@@ -22,18 +22,6 @@ Write makeWrite(Write::Kind kind, const DocumentReference& ref, Map data) {
     return w;
 }
 
-const Value* lookup(const Map& map, const std::vector<std::string>& parts) {
-    const Map* current = &map;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Value* v = current->find(parts[i]);
-        if (!v) return nullptr;
-        if (i + 1 == parts.size()) return v;
-        if (!v->isMap()) return nullptr;
-        current = &v->asMap();
-    }
-    return nullptr;
-}
-
 // Reports a request that cannot start to the error listener on the next event-loop turn.
 void postError(const ErrorListener& onError, const Exception& e) {
     if (!onError) {
@@ -45,10 +33,23 @@ void postError(const ErrorListener& onError, const Exception& e) {
 
 }  // namespace
 
+const Value* lookupField(const Map& map, const FieldPath& field) {
+    if (field.isDocumentId()) return nullptr;
+    const Map* current = &map;
+    const auto& parts = field.parts();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Value* v = current->find(parts[i]);
+        if (!v) return nullptr;
+        if (i + 1 == parts.size()) return v;
+        if (!v->isMap()) return nullptr;
+        current = &v->asMap();
+    }
+    return nullptr;
+}
+
 const Value& DocumentSnapshot::get(const FieldPath& field) const {
     static const Value kNull;
-    if (field.isDocumentId()) return kNull;
-    const Value* v = lookup(m_data.data, field.parts());
+    const Value* v = lookupField(m_data.data, field);
     return v ? *v : kNull;
 }
 

@@ -124,10 +124,12 @@ TEST_P(BatchTest, AnInjectedCommitFailureAppliesNothing) {
         const char* name;
         std::string prefix;
     };
-    const Case cases[] = {{"every commit", ""}, {"a commit touching a subcollection", "b/other/sub"}};
+    const Case cases[] = {{"every commit", ""},
+                          {"a commit touching a subcollection", "b/other/sub"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        harness().failNextCommit(c.prefix, cloud::Exception(cloud::codes::kUnavailable, "link down"));
+        harness().failNextCommit(c.prefix,
+                                 cloud::Exception(cloud::codes::kUnavailable, "link down"));
         auto batch = build();
         auto error = conformance::cloudErrorOf(batch.commit());
         ASSERT_TRUE(error.has_value());
@@ -137,7 +139,8 @@ TEST_P(BatchTest, AnInjectedCommitFailureAppliesNothing) {
         EXPECT_EQ(read("b/other/sub/x"), std::nullopt);
     }
     // A failure aimed at other paths leaves this batch alone.
-    harness().failNextCommit("elsewhere/", cloud::Exception(cloud::codes::kUnavailable, "link down"));
+    harness().failNextCommit("elsewhere/",
+                             cloud::Exception(cloud::codes::kUnavailable, "link down"));
     auto batch = build();
     await(batch.commit());
     EXPECT_EQ(read("b/target"), (Map{{"v", 2}}));
@@ -162,7 +165,8 @@ TEST_P(BatchTest, EmptyAndLargeBatches) {
     EXPECT_EQ(store(), Contents{});
 
     auto large = db().batch();
-    for (int i = 0; i < 500; ++i) large.set(db().doc("b/d" + std::to_string(1000 + i)), {{"i", i}});
+    for (int i = 0; i < 500; ++i)
+        large.set(db().doc("b/d" + std::to_string(1000 + i)), {{"i", i}});
     await(large.commit());
     auto all = store();
     ASSERT_EQ(all.size(), 500u);

@@ -15,13 +15,20 @@ using cloud::embedded::Hooks;
 
 const char* hookName(Operation op) {
     switch (op) {
-        case Operation::Get: return "get";
-        case Operation::Query: return "query";
-        case Operation::Commit: return "commit";
-        case Operation::TransactionBegin: return "transaction.begin";
-        case Operation::TransactionGet: return "transaction.get";
-        case Operation::TransactionCommit: return "transaction.commit";
-        case Operation::Watch: return "watch";
+        case Operation::Get:
+            return "get";
+        case Operation::Query:
+            return "query";
+        case Operation::Commit:
+            return "commit";
+        case Operation::TransactionBegin:
+            return "transaction.begin";
+        case Operation::TransactionGet:
+            return "transaction.get";
+        case Operation::TransactionCommit:
+            return "transaction.commit";
+        case Operation::Watch:
+            return "watch";
     }
     return "";
 }
@@ -56,7 +63,8 @@ public:
     bool supportsHooks() const override { return true; }
     void setOffline(bool offline) override { m_backend->hooks().setOffline(offline); }
     void failNext(Operation operation, cloud::Exception error, std::string pathPrefix) override {
-        m_backend->hooks().failNext(hookName(operation), std::move(error), 1, std::move(pathPrefix));
+        m_backend->hooks().failNext(hookName(operation), std::move(error), 1,
+                                    std::move(pathPrefix));
     }
     std::unique_ptr<DeferredCall> deferNext(Operation operation, std::string pathPrefix) override {
         return std::make_unique<EmbeddedDeferredCall>(
@@ -66,12 +74,8 @@ public:
         return cloud::Timestamp::fromMicrosecondsSinceEpoch(m_clock->fetch_add(1) + 1);
     }
 
-    std::optional<int> backendCalls() const override {
-        int total = 0;
-        for (auto op : {Operation::Get, Operation::Query, Operation::Commit, Operation::TransactionBegin,
-                        Operation::TransactionGet, Operation::TransactionCommit})
-            total += m_backend->hooks().callCount(hookName(op));
-        return total;
+    std::optional<int> callCount(Operation operation) const override {
+        return m_backend->hooks().callCount(hookName(operation));
     }
 
 private:

@@ -25,15 +25,29 @@
 
 namespace cloud {
 // Readable failure messages for values and maps.
-inline void PrintTo(const Value& v, std::ostream* os) { *os << v.debugString(); }
-inline void PrintTo(const Map& m, std::ostream* os) { *os << Value(m).debugString(); }
-inline void PrintTo(const Timestamp& t, std::ostream* os) { *os << t.micros << "us"; }
+inline void PrintTo(const Value& v, std::ostream* os) {
+    *os << v.debugString();
+}
+inline void PrintTo(const Map& m, std::ostream* os) {
+    *os << Value(m).debugString();
+}
+inline void PrintTo(const Timestamp& t, std::ostream* os) {
+    *os << t.micros << "us";
+}
 }  // namespace cloud
 
 namespace conformance {
 
 // The backend operations a hook can target.
-enum class Operation { Get, Query, Commit, TransactionBegin, TransactionGet, TransactionCommit, Watch };
+enum class Operation {
+    Get,
+    Query,
+    Commit,
+    TransactionBegin,
+    TransactionGet,
+    TransactionCommit,
+    Watch
+};
 
 // A call held before it touches the store, until released or failed.
 class DeferredCall {
@@ -55,20 +69,42 @@ public:
     virtual void setOffline(bool offline) = 0;
     // The next matching call fails with `error` and changes nothing. An empty prefix matches
     // every path; otherwise the call must touch a document path starting with it.
-    virtual void failNext(Operation operation, cloud::Exception error, std::string pathPrefix = {}) = 0;
+    virtual void failNext(Operation operation, cloud::Exception error,
+                          std::string pathPrefix = {}) = 0;
     void failNextCommit(std::string pathPrefix, cloud::Exception error) {
         failNext(Operation::Commit, std::move(error), std::move(pathPrefix));
     }
-    virtual std::unique_ptr<DeferredCall> deferNext(Operation operation, std::string pathPrefix = {}) = 0;
+    virtual std::unique_ptr<DeferredCall> deferNext(Operation operation,
+                                                    std::string pathPrefix = {}) = 0;
 
     // The backend's own clock, read now, when the harness can see it: server timestamps are
     // checked against it. The embedded harness's clock moves on at every reading, so two
     // readings never give the same time.
     virtual std::optional<cloud::Timestamp> serverNow() = 0;
 
-    // How many calls have reached the backend so far, when the harness can count them: the
-    // client refuses bad input before any call, so a refused request adds nothing.
-    virtual std::optional<int> backendCalls() const = 0;
+    // How many calls of `operation` have reached the backend so far, when the harness can
+    // count them: the client refuses bad input before calling in.
+    virtual std::optional<int> callCount(Operation operation) const = 0;
+    // Calls that reach the backend outside a transaction, and commits of transactions
+    // (beginning one and its reads are the handler's business).
+    std::optional<int> backendCalls() const {
+        return sum({Operation::Get, Operation::Query, Operation::Commit});
+    }
+    std::optional<int> transactionCommits() const {
+        return callCount(Operation::TransactionCommit);
+    }
+
+private:
+    std::optional<int> sum(std::initializer_list<Operation> ops) const {
+        int total = 0;
+        for (auto op : ops) {
+            auto n = callCount(op);
+            if (!n)
+                return std::nullopt;
+            total += *n;
+        }
+        return total;
+    }
 };
 
 struct HarnessFactory {
@@ -79,7 +115,9 @@ struct HarnessFactory {
 // Every harness the suites run against.
 const std::vector<HarnessFactory>& harnesses();
 
-inline void PrintTo(const HarnessFactory& h, std::ostream* os) { *os << h.name; }
+inline void PrintTo(const HarnessFactory& h, std::ostream* os) {
+    *os << h.name;
+}
 
 inline std::string harnessName(const ::testing::TestParamInfo<HarnessFactory>& info) {
     return info.param.name;
@@ -107,7 +145,8 @@ protected:
     // The document's fields, or nothing when it does not exist.
     std::optional<cloud::Map> read(const std::string& path) {
         auto snap = testsupport::await(db().doc(path).get());
-        if (!snap.exists()) return std::nullopt;
+        if (!snap.exists())
+            return std::nullopt;
         return snap.data();
     }
     // The value at a dotted field of a document, or null when either is missing.
@@ -117,13 +156,15 @@ protected:
     std::vector<std::string> ids(const cloud::Query& query) {
         std::vector<std::string> out;
         auto snap = testsupport::await(query.get());
-        for (const auto& d : snap.docs()) out.push_back(d.id());
+        for (const auto& d : snap.docs())
+            out.push_back(d.id());
         return out;
     }
     std::vector<std::pair<std::string, cloud::Map>> contents(const cloud::Query& query) {
         std::vector<std::pair<std::string, cloud::Map>> out;
         auto snap = testsupport::await(query.get());
-        for (const auto& d : snap.docs()) out.emplace_back(d.id(), d.data());
+        for (const auto& d : snap.docs())
+            out.emplace_back(d.id(), d.data());
         return out;
     }
 
@@ -132,13 +173,13 @@ private:
     std::optional<cloud::Firestore> m_db;
 };
 
-#define CONFORMANCE_REQUIRE_HOOKS()                                                          \
-    do {                                                                                    \
-        if (!harness().supportsHooks())                                                     \
-            GTEST_SKIP() << GetParam().name << " has no fault-injection hooks";             \
+#define CONFORMANCE_REQUIRE_HOOKS()                                             \
+    do {                                                                        \
+        if (!harness().supportsHooks())                                         \
+            GTEST_SKIP() << GetParam().name << " has no fault-injection hooks"; \
     } while (0)
 
-#define CONFORMANCE_SUITE(suite) \
+#define CONFORMANCE_SUITE(suite)                                                             \
     INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(conformance::harnesses()), \
                              conformance::harnessName)
 
@@ -173,7 +214,8 @@ struct QueryRecorder {
     cloud::QueryListener onNext() {
         return [this](const cloud::QuerySnapshot& snap) {
             std::vector<std::pair<std::string, cloud::Map>> r;
-            for (const auto& d : snap.docs()) r.emplace_back(d.id(), d.data());
+            for (const auto& d : snap.docs())
+                r.emplace_back(d.id(), d.data());
             results.push_back(std::move(r));
         };
     }
@@ -183,7 +225,8 @@ struct QueryRecorder {
     std::vector<std::string> lastIds() const {
         std::vector<std::string> out;
         if (!results.empty())
-            for (const auto& [id, data] : results.back()) out.push_back(id);
+            for (const auto& [id, data] : results.back())
+                out.push_back(id);
         return out;
     }
     bool waitForResults(size_t n) {
@@ -197,7 +240,8 @@ struct DocumentRecorder {
 
     cloud::DocumentListener onNext() {
         return [this](const cloud::DocumentSnapshot& snap) {
-            results.push_back(snap.exists() ? std::optional<cloud::Map>(snap.data()) : std::nullopt);
+            results.push_back(snap.exists() ? std::optional<cloud::Map>(snap.data())
+                                            : std::nullopt);
         };
     }
     cloud::ErrorListener onError() {

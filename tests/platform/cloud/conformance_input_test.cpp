@@ -34,8 +34,8 @@ protected:
     // Nothing written anywhere a bad path could have been turned into.
     void expectUntouched() {
         EXPECT_EQ(contents(db().collection("users")), m_seeded);
-        for (const char* c : {"users/x/y", "users/u1/s", "users/u1/s/t/u", "users/u1/orders", "users/u1/x",
-                              "x", "u1", "s"}) {
+        for (const char* c : {"users/x/y", "users/u1/s", "users/u1/s/t/u", "users/u1/orders",
+                              "users/u1/x", "x", "u1", "s"}) {
             EXPECT_EQ(ids(db().collection(c)), Ids{}) << c;
         }
     }
@@ -55,15 +55,18 @@ const std::vector<BadDocument>& badDocuments() {
         {"an empty segment", [](const Firestore& db) { return db.doc("users//x/y"); }},
         {"an empty segment in an odd path", [](const Firestore& db) { return db.doc("users//x"); }},
         {"an empty id", [](const Firestore& db) { return db.collection("users").doc(""); }},
-        {"\"/\" inside a document id", [](const Firestore& db) { return db.collection("users").doc("x/y/z"); }},
+        {"\"/\" inside a document id",
+         [](const Firestore& db) { return db.collection("users").doc("x/y/z"); }},
         {"\"/\" inside a collection id",
          [](const Firestore& db) { return db.doc("users/u1").collection("s/t/u").doc("d"); }},
         {"\".\" as an id", [](const Firestore& db) { return db.collection("users").doc("."); }},
         {"\"..\" as an id", [](const Firestore& db) { return db.collection("users").doc(".."); }},
         {"\"..\" inside a path", [](const Firestore& db) { return db.doc("users/u1/../x"); }},
-        {"\".\" as a collection id", [](const Firestore& db) { return db.doc("users/u1").collection(".").doc("x"); }},
+        {"\".\" as a collection id",
+         [](const Firestore& db) { return db.doc("users/u1").collection(".").doc("x"); }},
         {"a reserved id", [](const Firestore& db) { return db.collection("users").doc("__x__"); }},
-        {"a reserved collection id", [](const Firestore& db) { return db.collection("__x__").doc("u1"); }},
+        {"a reserved collection id",
+         [](const Firestore& db) { return db.collection("__x__").doc("u1"); }},
         {"an id over 1,500 bytes",
          [](const Firestore& db) { return db.collection("users").doc(std::string(1501, 'a')); }},
         {"a collection path", [](const Firestore& db) { return db.doc("users"); }},
@@ -81,14 +84,20 @@ struct DocumentOperation {
 };
 const std::vector<DocumentOperation>& documentOperations() {
     static const std::vector<DocumentOperation> all = {
-        {"get", [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.get(); }},
-        {"set", [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.set(kBad); }},
+        {"get",
+         [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.get(); }},
+        {"set",
+         [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.set(kBad); }},
         {"merge set",
          [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> {
              co_await r.set(kBad, SetOptions::Merge());
          }},
-        {"update", [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.update(kBad); }},
-        {"delete", [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.remove(); }},
+        {"update",
+         [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> {
+             co_await r.update(kBad);
+         }},
+        {"delete",
+         [](Firestore, cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.remove(); }},
         {"batch set",
          [](Firestore db, cloud::DocumentReference r) -> QCoro::Task<void> {
              auto b = db.batch();
@@ -152,6 +161,7 @@ const std::vector<DocumentOperation>& documentOperations() {
 TEST_P(InputTest, EveryDocumentOperationRefusesAnInvalidPathAndTouchesNothing) {
     seed();
     const auto callsBefore = harness().backendCalls();
+    const auto commitsBefore = harness().transactionCommits();
     for (const auto& bad : badDocuments()) {
         SCOPED_TRACE(bad.name);
         auto ref = bad.ref(db());
@@ -166,6 +176,8 @@ TEST_P(InputTest, EveryDocumentOperationRefusesAnInvalidPathAndTouchesNothing) {
         EXPECT_TRUE(rec.results.empty());
     }
     EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
+    EXPECT_EQ(harness().transactionCommits(), commitsBefore)
+        << "a transaction with bad input committed";
     expectUntouched();
 }
 
@@ -177,10 +189,14 @@ struct BadCollection {
 TEST_P(InputTest, EveryCollectionOperationRefusesAnInvalidPathAndTouchesNothing) {
     const BadCollection cases[] = {
         {"an empty segment", [](const Firestore& db) { return db.collection("users//x"); }},
-        {"an empty collection id", [](const Firestore& db) { return db.doc("users/u1").collection(""); }},
-        {"\"/\" inside a collection id", [](const Firestore& db) { return db.doc("users/u1").collection("s/t/u"); }},
-        {"\".\" as a collection id", [](const Firestore& db) { return db.doc("users/u1").collection("."); }},
-        {"\"..\" as a collection id", [](const Firestore& db) { return db.doc("users/u1").collection(".."); }},
+        {"an empty collection id",
+         [](const Firestore& db) { return db.doc("users/u1").collection(""); }},
+        {"\"/\" inside a collection id",
+         [](const Firestore& db) { return db.doc("users/u1").collection("s/t/u"); }},
+        {"\".\" as a collection id",
+         [](const Firestore& db) { return db.doc("users/u1").collection("."); }},
+        {"\"..\" as a collection id",
+         [](const Firestore& db) { return db.doc("users/u1").collection(".."); }},
         {"a reserved collection id", [](const Firestore& db) { return db.collection("__x__"); }},
         {"a document path", [](const Firestore& db) { return db.collection("users/u1"); }},
         {"an empty path", [](const Firestore& db) { return db.collection(""); }},
@@ -265,7 +281,9 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
         {"an array directly inside an array", Kind::Set, {{"a", Array{Array{1}}}}},
         {"a field deletion in a plain set", Kind::Set, {{"a", Value::deleteField()}}},
         {"a field deletion inside an array", Kind::Merge, {{"a", Array{Value::deleteField()}}}},
-        {"a field deletion inside an update's map value", Kind::Update, {{"m", Map{{"x", Value::deleteField()}}}}},
+        {"a field deletion inside an update's map value",
+         Kind::Update,
+         {{"m", Map{{"x", Value::deleteField()}}}}},
         {"a server timestamp inside an array", Kind::Set, {{"a", Array{Value::serverTimestamp()}}}},
         {"text that is not UTF-8", Kind::Set, {{"s", std::string("caf\xe9")}}},
         {"a field name that is not UTF-8", Kind::Merge, {{std::string("caf\xe9"), 1}}},
@@ -278,9 +296,15 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
         SCOPED_TRACE(c.name);
         auto write = [&c](auto& target, const cloud::DocumentReference& r) {
             switch (c.kind) {
-                case Kind::Set: target.set(r, c.data); break;
-                case Kind::Merge: target.set(r, c.data, SetOptions::Merge()); break;
-                case Kind::Update: target.update(r, c.data); break;
+                case Kind::Set:
+                    target.set(r, c.data);
+                    break;
+                case Kind::Merge:
+                    target.set(r, c.data, SetOptions::Merge());
+                    break;
+                case Kind::Update:
+                    target.update(r, c.data);
+                    break;
             }
         };
         {
@@ -291,6 +315,7 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
             conformance::expectCloudError(std::move(task), cloud::codes::kInvalidArgument);
         }
         EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
+        const auto commitsBefore = harness().transactionCommits();
         {
             SCOPED_TRACE("batch");
             auto batch = db().batch();
@@ -307,6 +332,9 @@ TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {
                 }),
                 cloud::codes::kInvalidArgument);
         }
+        EXPECT_EQ(harness().backendCalls(), callsBefore) << "bad input reached the backend";
+        EXPECT_EQ(harness().transactionCommits(), commitsBefore)
+            << "a transaction with bad input committed";
         EXPECT_EQ(read("vals/d"), before);
         EXPECT_EQ(read("vals/other"), std::nullopt);
     }
@@ -330,7 +358,8 @@ TEST_P(InputTest, GeneratedIdsAreDistinctAndValid) {
 
 TEST_P(InputTest, UnusualButValidIdsWorkEverywhere) {
     const std::vector<std::string> valid = {
-        "a.b", "...", "__x", "x__", "_", "é", " spaced out ", "#$%&?=+;@", "😀", std::string(1500, 'a'),
+        "a.b", "...",          "__x",       "x__", "_",
+        "é",   " spaced out ", "#$%&?=+;@", "😀",   std::string(1500, 'a'),
     };
     for (const auto& id : valid) {
         SCOPED_TRACE(id.substr(0, 20));
@@ -351,7 +380,7 @@ TEST_P(InputTest, OfflineEveryCallFailsUnavailableAndWritesNothing) {
     put("off/b", {{"v", 1}});
     using Run = std::function<QCoro::Task<void>(Firestore)>;
     // In an order that also works online, one after the other.
-    // Literals stay out of co_await expressions: g++ 12 cannot keep arrays in a frame.
+    // Braced lists stay out of co_await expressions: g++ 12 fails to compile them there.
     const std::pair<const char*, Run> operations[] = {
         {"get",
          [](Firestore db) -> QCoro::Task<void> {

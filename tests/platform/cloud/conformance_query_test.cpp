@@ -46,7 +46,9 @@ TEST_P(QueryTest, EqualityOnOneFieldTwoFieldsAndTheDocumentId) {
         {"the document id", sales.whereDocumentId("s3"), {"s3"}},
         {"a missing document id", sales.whereDocumentId("s9"), {}},
         {"the document id and a field", sales.whereDocumentId("s3").where("kind", "cash"), {"s3"}},
-        {"the document id and a field that differs", sales.whereDocumentId("s2").where("kind", "cash"), {}},
+        {"the document id and a field that differs",
+         sales.whereDocumentId("s2").where("kind", "cash"),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +57,8 @@ TEST_P(QueryTest, EqualityOnOneFieldTwoFieldsAndTheDocumentId) {
     // Results carry the whole document.
     auto docs = contents(sales.whereDocumentId("s4"));
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0].second, (Map{{"kind", "cash"}, {"branch", "b1"}, {"n", 4}, {"m", Map{{"tag", "x"}}}}));
+    EXPECT_EQ(docs[0].second,
+              (Map{{"kind", "cash"}, {"branch", "b1"}, {"n", 4}, {"m", Map{{"tag", "x"}}}}));
 }
 
 TEST_P(QueryTest, NumbersMatchByValueAcrossKindsAndNothingElseMatchesAcrossTypes) {
@@ -110,7 +113,8 @@ TEST_P(QueryTest, DefaultOrderIsDocumentIdInUtf8ByteOrder) {
     // In byte order "ｚ" (U+FF5A) sorts before "😀" (U+1F600); in UTF-16 order it would not.
     const Ids inOrder = {"10", "9", "A", "Z", "_", "a", "é", "ｚ", "😀"};
     const Ids written = {"a", "é", "10", "😀", "Z", "_", "ｚ", "9", "A"};
-    for (const auto& id : written) put("ids/" + id, {{"kind", "x"}, {"id", id}});
+    for (const auto& id : written)
+        put("ids/" + id, {{"kind", "x"}, {"id", id}});
     put("ids/other", {{"kind", "y"}});
     EXPECT_EQ(ids(db().collection("ids").where("kind", "x")), inOrder);
     auto all = ids(db().collection("ids"));
@@ -167,14 +171,16 @@ TEST_P(QueryTest, OrderByFieldAcrossTypesInTheDocumentedOrder) {
     put("mixed/nested", {{"w", Map{{"v", 1}}}});
 
     Ids up;
-    for (const auto& d : ascending) up.push_back(d.id);
+    for (const auto& d : ascending)
+        up.push_back(d.id);
     Ids down(up.rbegin(), up.rend());
     EXPECT_EQ(ids(db().collection("mixed").orderBy("v")), up);
     EXPECT_EQ(ids(db().collection("mixed").orderBy("v", true)), down);
     // The values come back with the documents, in the same order.
     auto docs = contents(db().collection("mixed").orderBy("v"));
     ASSERT_EQ(docs.size(), ascending.size());
-    for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(docs[i].second.get("v"), ascending[i].v) << up[i];
+    for (size_t i = 0; i < docs.size(); ++i)
+        EXPECT_EQ(docs[i].second.get("v"), ascending[i].v) << up[i];
 }
 
 TEST_P(QueryTest, TiesAreBrokenByIdInTheDirectionOfTheOrdering) {
@@ -191,7 +197,8 @@ TEST_P(QueryTest, TiesAreBrokenByIdInTheDirectionOfTheOrdering) {
 TEST_P(QueryTest, FilterOrderAndLimitTogether) {
     for (int i = 0; i < 10; ++i) {
         Map m{{"kind", i % 2 == 0 ? "even" : "odd"}, {"meta", Map{{"third", i % 3 == 2}}}};
-        if (i != 4) m.set("n", 100 - i * 10);  // k4 lacks the ordered field
+        if (i != 4)
+            m.set("n", 100 - i * 10);  // k4 lacks the ordered field
         put("nums/k" + std::to_string(i), m);
     }
     auto c = db().collection("nums");
@@ -201,23 +208,36 @@ TEST_P(QueryTest, FilterOrderAndLimitTogether) {
         Ids expected;
     };
     const Case cases[] = {
-        {"equality and ascending order on another field", c.where("kind", "even").orderBy("n"),
+        {"equality and ascending order on another field",
+         c.where("kind", "even").orderBy("n"),
          {"k8", "k6", "k2", "k0"}},
-        {"equality and descending order", c.where("kind", "even").orderBy("n", true), {"k0", "k2", "k6", "k8"}},
-        {"limit after filter and order", c.where("kind", "even").orderBy("n").limit(2), {"k8", "k6"}},
-        {"limit after filter and descending order", c.where("kind", "odd").orderBy("n", true).limit(3),
+        {"equality and descending order",
+         c.where("kind", "even").orderBy("n", true),
+         {"k0", "k2", "k6", "k8"}},
+        {"limit after filter and order",
+         c.where("kind", "even").orderBy("n").limit(2),
+         {"k8", "k6"}},
+        {"limit after filter and descending order",
+         c.where("kind", "odd").orderBy("n", true).limit(3),
          {"k1", "k3", "k5"}},
         {"limit without order takes the first ids", c.where("kind", "odd").limit(2), {"k1", "k3"}},
-        {"limit larger than the result", c.where("kind", "even").orderBy("n").limit(50),
+        {"limit larger than the result",
+         c.where("kind", "even").orderBy("n").limit(50),
          {"k8", "k6", "k2", "k0"}},
         {"limit one", c.orderBy("n").limit(1), {"k9"}},
-        {"order without filter leaves out the document lacking the field", c.orderBy("n", true).limit(4),
+        {"order without filter leaves out the document lacking the field",
+         c.orderBy("n", true).limit(4),
          {"k0", "k1", "k2", "k3"}},
         {"a filter that matches nothing", c.where("kind", "none").orderBy("n").limit(1), {}},
-        {"limit after a filter on a nested field", c.where("meta.third", true).limit(2), {"k2", "k5"}},
-        {"limit after a nested and a top-level filter", c.where("meta.third", true).where("kind", "odd").limit(1),
+        {"limit after a filter on a nested field",
+         c.where("meta.third", true).limit(2),
+         {"k2", "k5"}},
+        {"limit after a nested and a top-level filter",
+         c.where("meta.third", true).where("kind", "odd").limit(1),
          {"k5"}},
-        {"limit after a nested filter and an order", c.where("meta.third", true).orderBy("n").limit(1), {"k8"}},
+        {"limit after a nested filter and an order",
+         c.where("meta.third", true).orderBy("n").limit(1),
+         {"k8"}},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -232,7 +252,7 @@ TEST_P(QueryTest, ACollectionHoldsOnlyItsOwnDocuments) {
     put("shops/ghost/orders/o2", {{"k", 1}});  // its parent document never existed
     put("shopsx/c", {{"k", 1}});               // a collection whose name extends "shops"
     put("shop/d", {{"k", 1}});
-    put("orders/o9", {{"k", 1}});               // top-level namesake of the subcollection
+    put("orders/o9", {{"k", 1}});  // top-level namesake of the subcollection
     put("users/u1/orders/x", {{"k", 1}});
     put("users/u2/orders/y", {{"k", 1}});
     put("gone/g1", {{"k", 1}});
@@ -259,6 +279,12 @@ TEST_P(QueryTest, ACollectionHoldsOnlyItsOwnDocuments) {
         EXPECT_EQ(ids(db().collection(c.collection)), c.expected);
         EXPECT_EQ(ids(db().collection(c.collection).where("k", 1)), c.expected);
         EXPECT_EQ(ids(db().collection(c.collection).orderBy("k")), c.expected);
+        // Each result leads back to its own document.
+        auto snap = await(db().collection(c.collection).get());
+        for (const auto& d : snap.docs()) {
+            EXPECT_EQ(d.reference().path(), std::string(c.collection) + "/" + d.id());
+            EXPECT_TRUE(d.exists());
+        }
     }
 }
 

@@ -24,7 +24,8 @@ int64_t counterOf(const cloud::DocumentSnapshot& snap) {
 }
 
 // One transaction per increment, `times` in a row.
-QCoro::Task<void> incrementRepeatedly(cloud::Firestore db, cloud::DocumentReference ref, int times) {
+QCoro::Task<void> incrementRepeatedly(cloud::Firestore db, cloud::DocumentReference ref,
+                                      int times) {
     for (int i = 0; i < times; ++i) {
         // Named, not written inside the co_await: g++ 12 destroys a capturing lambda written
         // there twice.
@@ -37,10 +38,12 @@ QCoro::Task<void> incrementRepeatedly(cloud::Firestore db, cloud::DocumentRefere
 }
 
 // Creates the document unless it exists; tells whether this call created it.
-QCoro::Task<bool> createIfMissing(cloud::Firestore db, cloud::DocumentReference ref, std::string owner) {
+QCoro::Task<bool> createIfMissing(cloud::Firestore db, cloud::DocumentReference ref,
+                                  std::string owner) {
     auto handler = [ref, owner](Transaction& t) -> QCoro::Task<bool> {
         auto snap = co_await t.get(ref);
-        if (snap.exists()) co_return false;
+        if (snap.exists())
+            co_return false;
         t.set(ref, {{"owner", owner}});
         co_return true;
     };
@@ -98,7 +101,8 @@ TEST_P(TransactionTest, ConcurrentIncrementsEndAtTheExactSum) {
         auto ref = db().collection("counters").doc();
         put(ref.path(), {{"n", 0}});
         std::vector<QCoro::Task<void>> running;
-        for (int i = 0; i < c.coroutines; ++i) running.push_back(incrementRepeatedly(db(), ref, c.timesEach));
+        for (int i = 0; i < c.coroutines; ++i)
+            running.push_back(incrementRepeatedly(db(), ref, c.timesEach));
         for (auto& task : running) {
             try {
                 await(std::move(task));
@@ -160,7 +164,8 @@ TEST_P(TransactionTest, AnErrorFromTheHandlerReachesTheCallerUnchangedAndWritesN
          }},
         {"a cloud::Exception",
          [](cloud::Firestore) -> QCoro::Task<void> {
-             throw cloud::Exception(cloud::codes::kFailedPrecondition, "The balance would go below zero");
+             throw cloud::Exception(cloud::codes::kFailedPrecondition,
+                                    "The balance would go below zero");
              co_return;
          },
          [](std::exception_ptr e) {
@@ -188,7 +193,7 @@ TEST_P(TransactionTest, AnErrorFromTheHandlerReachesTheCallerUnchangedAndWritesN
          }},
         {"the error of a store call made inside the handler",
          [](cloud::Firestore db) -> QCoro::Task<void> {
-             // Literals stay out of the co_await expression: g++ 12 cannot keep arrays in a frame.
+             // Braced lists stay out of co_await expressions: g++ 12 fails to compile them there.
              auto missing = db.doc("t/missing");
              Map data{{"v", 1}};
              co_await missing.update(data);
@@ -222,7 +227,8 @@ TEST_P(TransactionTest, AnErrorFromTheHandlerReachesTheCallerUnchangedAndWritesN
         } catch (...) {
             caught = std::current_exception();
         }
-        if (caught) c.check(caught);
+        if (caught)
+            c.check(caught);
         EXPECT_EQ(attempts, 1) << "a handler error must not be retried";
         EXPECT_EQ(read("t/stock"), (Map{{"n", 2}}));
         EXPECT_EQ(read("t/log"), std::nullopt);
@@ -281,25 +287,61 @@ TEST_P(TransactionTest, TheHandlersResultReachesTheCaller) {
     EXPECT_EQ(read("t/a"), (Map{{"name", "Widget"}, {"n", 10}}));
 }
 
-TEST_P(TransactionTest, ContentionIsRetriedWithFreshReads) {
-    put("t/a", {{"n", 1}});
-    auto a = db().doc("t/a");
-    int attempts = 0;
-    std::vector<int64_t> seen;
-    await(db().runTransaction([=, &attempts, &seen](Transaction& t) -> QCoro::Task<void> {
-        ++attempts;
-        auto snap = co_await t.get(a);
-        seen.push_back(counterOf(snap));
-        // Another writer changes the document between the read and the commit, once.
-        if (attempts == 1) {
-            Map changed{{"n", 10}};
-            co_await a.set(changed);
-        }
-        t.set(a, {{"n", counterOf(snap) + 1}});
-    }));
-    EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(seen, (std::vector<int64_t>{1, 10}));
-    EXPECT_EQ(read("t/a"), (Map{{"n", 11}}));
+// Everything read must be unchanged at commit, not only what is written.
+TEST_P(TransactionTest, ContentionOnAnyDocumentReadIsRetriedWithFreshReads) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>(cloud::Firestore)>
+            interfere;          // once, between read and commit
+        int64_t expectedTotal;  // what the retry then writes
+    };
+    auto write = [](std::string path, Map data) {
+        return [path, data](cloud::Firestore db) -> QCoro::Task<void> {
+            auto ref = db.doc(path);
+            co_await ref.set(data);
+        };
+    };
+    const Case cases[] = {
+        {"the written document changes", write("t/total", {{"n", 100}}), 100 + 2 + 3},
+        {"a document only read changes", write("t/price", {{"n", 7}}), 0 + 7 + 3},
+        {"a document read as missing is created", write("t/extra", {{"n", 50}}), 0 + 2 + 3 + 50},
+        {"a document read is deleted",
+         [](cloud::Firestore db) -> QCoro::Task<void> {
+             auto ref = db.doc("t/tax");
+             co_await ref.remove();
+         },
+         0 + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("t/total", {{"n", 0}});
+        put("t/price", {{"n", 2}});
+        put("t/tax", {{"n", 3}});
+        await(db().doc("t/extra").remove());
+        auto total = db().doc("t/total");
+        auto price = db().doc("t/price");
+        auto tax = db().doc("t/tax");
+        auto extra = db().doc("t/extra");
+        int attempts = 0;
+        std::vector<int64_t> seen;
+        auto fs = db();
+        auto interfere = c.interfere;
+        await(db().runTransaction([=, &attempts, &seen](Transaction& t) -> QCoro::Task<void> {
+            ++attempts;
+            auto sTotal = co_await t.get(total);
+            auto sPrice = co_await t.get(price);
+            auto sTax = co_await t.get(tax);
+            auto sExtra = co_await t.get(extra);
+            seen.push_back(counterOf(sTotal));
+            // Another writer gets in between the reads and the commit, once.
+            if (attempts == 1)
+                co_await interfere(fs);
+            t.set(total, {{"n", counterOf(sTotal) + counterOf(sPrice) + counterOf(sTax) +
+                                    counterOf(sExtra)}});
+        }));
+        EXPECT_EQ(attempts, 2);
+        EXPECT_EQ(field("t/total", "n"), Value(c.expectedTotal));
+    }
 }
 
 TEST_P(TransactionTest, ContentionAtTheMomentOfCommitIsRetried) {
@@ -343,7 +385,8 @@ TEST_P(TransactionTest, ContentionBeyondTheAttemptLimitEndsAbortedWithoutWriting
             t.set(hot, {{"n", counterOf(snap) + 100}});
             t.set(other, {{"written", true}});
         };
-        auto task = c.maxAttempts ? db().runTransaction(handler, *c.maxAttempts) : db().runTransaction(handler);
+        auto task = c.maxAttempts ? db().runTransaction(handler, *c.maxAttempts)
+                                  : db().runTransaction(handler);
         conformance::expectCloudError(std::move(task), cloud::codes::kAborted);
         EXPECT_EQ(attempts, c.expectedAttempts);
         EXPECT_EQ(read("t/hot"), (Map{{"n", c.expectedAttempts}}));
@@ -403,11 +446,12 @@ TEST_P(TransactionTest, AnInjectedCommitFailureReachesTheCallerWithoutWriting) {
     int attempts = 0;
     harness().failNext(conformance::Operation::TransactionCommit,
                        cloud::Exception(cloud::codes::kUnavailable, "link down"));
-    auto error = conformance::cloudErrorOf(db().runTransaction([=, &attempts](Transaction& t) -> QCoro::Task<void> {
-        ++attempts;
-        auto snap = co_await t.get(a);
-        t.set(a, {{"n", counterOf(snap) + 1}});
-    }));
+    auto error = conformance::cloudErrorOf(
+        db().runTransaction([=, &attempts](Transaction& t) -> QCoro::Task<void> {
+            ++attempts;
+            auto snap = co_await t.get(a);
+            t.set(a, {{"n", counterOf(snap) + 1}});
+        }));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code(), cloud::codes::kUnavailable);
     EXPECT_EQ(error->message(), "link down");

@@ -29,7 +29,8 @@ struct ValueCase {
 std::vector<ValueCase> valueCases() {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     Map manyKeys;
-    for (int i = 40; i > 0; --i) manyKeys.set("k" + std::to_string(i), i);
+    for (int i = 40; i > 0; --i)
+        manyKeys.set("k" + std::to_string(i), i);
     return {
         {"null", Value()},
         {"false", false},
@@ -56,15 +57,19 @@ std::vector<ValueCase> valueCases() {
         {"text that looks like null", "null"},
         {"text with quotes and escapes", "a\"b\\c\n\t'd"},
         {"unicode text", "Grüße, 日本語, שלום, 😀"},
-        {"timestamp to the microsecond", Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'123'457)},
+        {"timestamp to the microsecond",
+         Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'123'457)},
         {"timestamp at the epoch", Timestamp::fromMicrosecondsSinceEpoch(0)},
         {"timestamp one microsecond before the epoch", Timestamp::fromMicrosecondsSinceEpoch(-1)},
         {"timestamp in year 1", Timestamp::fromMicrosecondsSinceEpoch(-62'135'596'800'000'000 + 1)},
-        {"timestamp at the end of year 9999", Timestamp::fromMicrosecondsSinceEpoch(253'402'300'799'999'999)},
+        {"timestamp at the end of year 9999",
+         Timestamp::fromMicrosecondsSinceEpoch(253'402'300'799'999'999)},
         {"empty array", Array{}},
         {"array of every scalar kind", Array{1, 1.0, "1", true, Value(), Timestamp{5}}},
         {"nested arrays of maps",
-         Array{Map{{"a", Array{1, 2}}, {"b", Map{{"c", Array{Map{{"d", "x"}}, Map{{"e", Array{}}}}}}}}, Map{}}},
+         Array{Map{{"a", Array{1, 2}},
+                   {"b", Map{{"c", Array{Map{{"d", "x"}}, Map{{"e", Array{}}}}}}}},
+               Map{}}},
         {"empty map", Map{}},
         {"map keeps its key order", Map{{"z", 1}, {"a", Map{{"y", 2}, {"b", 3}}}, {"m", Array{}}}},
         {"map with unusual keys", Map{{"ключ", 1}, {"a.b", 2}, {" ", 3}, {"_", 4}}},
@@ -98,7 +103,8 @@ TEST_P(ValueTest, EveryValueRoundTripsExactly) {
 TEST_P(ValueTest, OneDocumentWithEveryValueKeepsFieldsAndOrder) {
     Map all;
     const auto cases = valueCases();
-    for (auto it = cases.rbegin(); it != cases.rend(); ++it) all.set(it->name, it->value);
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it)
+        all.set(it->name, it->value);
     put("values/all", all);
     EXPECT_EQ(read("values/all"), all);
     // A merge and an update keep every untouched value exactly, too.

@@ -25,10 +25,13 @@ TEST_P(WatchTest, AQueryWatcherGetsTheWholeResultAtOnceAndAfterEveryChange) {
     put("msgs/m2", {{"room", "r1"}, {"n", 1}});
     put("msgs/m3", {{"room", "r2"}, {"n", 0}});
     QueryRecorder rec;
-    auto reg = db().collection("msgs").where("room", "r1").orderBy("n").addSnapshotListener(rec.onNext(),
-                                                                                           rec.onError());
+    auto reg = db().collection("msgs")
+                   .where("room", "r1")
+                   .orderBy("n")
+                   .addSnapshotListener(rec.onNext(), rec.onError());
     ASSERT_TRUE(rec.waitForResults(1));
-    EXPECT_EQ(rec.results[0], (Contents{{"m2", {{"room", "r1"}, {"n", 1}}}, {"m1", {{"room", "r1"}, {"n", 2}}}}));
+    EXPECT_EQ(rec.results[0],
+              (Contents{{"m2", {{"room", "r1"}, {"n", 1}}}, {"m1", {{"room", "r1"}, {"n", 2}}}}));
 
     struct Step {
         const char* name;
@@ -36,14 +39,28 @@ TEST_P(WatchTest, AQueryWatcherGetsTheWholeResultAtOnceAndAfterEveryChange) {
         Ids expected;
     };
     const Step steps[] = {
-        {"a matching document is added", [&] { put("msgs/m4", {{"room", "r1"}, {"n", 0}}); },
+        {"a matching document is added",
+         [&] {
+             put("msgs/m4", {{"room", "r1"}, {"n", 0}});
+         },
          {"m4", "m2", "m1"}},
-        {"a matching document changes its place", [&] { await(db().doc("msgs/m4").update({{"n", 9}})); },
+        {"a matching document changes its place",
+         [&] {
+             await(db().doc("msgs/m4").update({{"n", 9}}));
+         },
          {"m2", "m1", "m4"}},
-        {"a document starts matching", [&] { await(db().doc("msgs/m3").update({{"room", "r1"}})); },
+        {"a document starts matching",
+         [&] {
+             await(db().doc("msgs/m3").update({{"room", "r1"}}));
+         },
          {"m3", "m2", "m1", "m4"}},
-        {"a matching document is deleted", [&] { await(db().doc("msgs/m2").remove()); }, {"m3", "m1", "m4"}},
-        {"a document stops matching", [&] { await(db().doc("msgs/m1").update({{"room", "r3"}})); },
+        {"a matching document is deleted",
+         [&] { await(db().doc("msgs/m2").remove()); },
+         {"m3", "m1", "m4"}},
+        {"a document stops matching",
+         [&] {
+             await(db().doc("msgs/m1").update({{"room", "r3"}}));
+         },
          {"m3", "m4"}},
     };
     size_t expectedCount = 1;
@@ -55,7 +72,8 @@ TEST_P(WatchTest, AQueryWatcherGetsTheWholeResultAtOnceAndAfterEveryChange) {
         EXPECT_EQ(rec.lastIds(), s.expected);
     }
     // Each delivery carries the documents' current content.
-    EXPECT_EQ(rec.results.back().back(), (std::pair<std::string, Map>{"m4", {{"room", "r1"}, {"n", 9}}}));
+    EXPECT_EQ(rec.results.back().back(),
+              (std::pair<std::string, Map>{"m4", {{"room", "r1"}, {"n", 9}}}));
     testsupport::drainEvents();
     EXPECT_EQ(rec.results.size(), expectedCount) << "a change was delivered more than once";
     EXPECT_TRUE(rec.errors.empty());
@@ -65,7 +83,9 @@ TEST_P(WatchTest, ChangesThatDoNotAffectTheResultAreNotDelivered) {
     put("msgs/m1", {{"room", "r1"}});
     put("msgs/m1/replies/x", {{"room", "r1"}});
     QueryRecorder rec;
-    auto reg = db().collection("msgs").where("room", "r1").addSnapshotListener(rec.onNext(), rec.onError());
+    auto reg = db().collection("msgs")
+                   .where("room", "r1")
+                   .addSnapshotListener(rec.onNext(), rec.onError());
     ASSERT_TRUE(rec.waitForResults(1));
 
     struct Case {
@@ -73,13 +93,25 @@ TEST_P(WatchTest, ChangesThatDoNotAffectTheResultAreNotDelivered) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"a write to another collection", [&] { put("other/m9", {{"room", "r1"}}); }},
-        {"a write to a collection whose name extends this one", [&] { put("msgsx/m9", {{"room", "r1"}}); }},
+        {"a write to another collection",
+         [&] {
+             put("other/m9", {{"room", "r1"}});
+         }},
+        {"a write to a collection whose name extends this one",
+         [&] {
+             put("msgsx/m9", {{"room", "r1"}});
+         }},
         {"a write to a subcollection of a matching document",
-         [&] { put("msgs/m1/replies/y", {{"room", "r1"}}); }},
+         [&] {
+             put("msgs/m1/replies/y", {{"room", "r1"}});
+         }},
         {"a deletion in a subcollection", [&] { await(db().doc("msgs/m1/replies/x").remove()); }},
-        {"a non-matching document of the same collection", [&] { put("msgs/m5", {{"room", "r2"}}); }},
-        {"a failed update", [&] {
+        {"a non-matching document of the same collection",
+         [&] {
+             put("msgs/m5", {{"room", "r2"}});
+         }},
+        {"a failed update",
+         [&] {
              conformance::expectCloudError(db().doc("msgs/none").update({{"room", "r1"}}),
                                            cloud::codes::kNotFound);
          }},
@@ -104,7 +136,8 @@ TEST_P(WatchTest, ABatchArrivesAsOneChange) {
     ASSERT_TRUE(rec.waitForResults(1));
     EXPECT_TRUE(rec.results[0].empty());
     auto batch = db().batch();
-    for (int i = 0; i < 5; ++i) batch.set(db().doc("items/i" + std::to_string(i)), {{"i", i}});
+    for (int i = 0; i < 5; ++i)
+        batch.set(db().doc("items/i" + std::to_string(i)), {{"i", i}});
     await(batch.commit());
     ASSERT_TRUE(rec.waitForResults(2));
     testsupport::drainEvents();
@@ -234,7 +267,8 @@ TEST_P(WatchTest, AListenerRegisteredOfflineGetsUnavailable) {
     DocumentRecorder documents;
     auto q = db().collection("w").addSnapshotListener(queries.onNext(), queries.onError());
     auto d = db().doc("w/a").addSnapshotListener(documents.onNext(), documents.onError());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !queries.errors.empty() && !documents.errors.empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !queries.errors.empty() && !documents.errors.empty(); }));
     EXPECT_EQ(queries.errors[0].code(), cloud::codes::kUnavailable);
     EXPECT_EQ(documents.errors[0].code(), cloud::codes::kUnavailable);
     EXPECT_TRUE(queries.results.empty());
@@ -246,8 +280,10 @@ TEST_P(WatchTest, AnInvalidListenerGetsInvalidArgument) {
     QueryRecorder queries;
     DocumentRecorder documents;
     auto q = db().collection("w/a").addSnapshotListener(queries.onNext(), queries.onError());
-    auto d = db().collection("w").doc("x/y/z").addSnapshotListener(documents.onNext(), documents.onError());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !queries.errors.empty() && !documents.errors.empty(); }));
+    auto d = db().collection("w").doc("x/y/z").addSnapshotListener(documents.onNext(),
+                                                                   documents.onError());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !queries.errors.empty() && !documents.errors.empty(); }));
     EXPECT_EQ(queries.errors[0].code(), cloud::codes::kInvalidArgument);
     EXPECT_EQ(documents.errors[0].code(), cloud::codes::kInvalidArgument);
     EXPECT_TRUE(queries.results.empty());

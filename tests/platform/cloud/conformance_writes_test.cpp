@@ -51,7 +51,8 @@ protected:
             const auto& c = cases[i];
             SCOPED_TRACE(c.name);
             auto path = "docs/case" + std::to_string(i);
-            if (c.before) put(path, *c.before);
+            if (c.before)
+                put(path, *c.before);
             if (c.error) {
                 conformance::expectCloudError(c.write(db().doc(path)), c.error);
             } else {
@@ -73,39 +74,43 @@ TEST_P(WriteTest, WriteKindsLeaveExactlyTheDocumentExpected) {
         {"set creates a missing document in the written key order", std::nullopt,
          setTo({{"z", 1}, {"a", 2}, {"m", Map{{"y", 1}, {"x", 2}}}}),
          Map{{"z", 1}, {"a", 2}, {"m", Map{{"y", 1}, {"x", 2}}}}},
-        {"set that changes nothing succeeds", Map{{"a", 1}, {"b", "x"}}, setTo({{"a", 1}, {"b", "x"}}),
-         Map{{"a", 1}, {"b", "x"}}},
+        {"set that changes nothing succeeds", Map{{"a", 1}, {"b", "x"}},
+         setTo({{"a", 1}, {"b", "x"}}), Map{{"a", 1}, {"b", "x"}}},
         {"set of an empty map keeps an existing, empty document", Map{{"a", 1}}, setTo({}), Map{}},
         {"merge merges nested maps and keeps siblings",
          Map{{"a", 1}, {"m", Map{{"x", 1}, {"y", 2}}}, {"k", 1}},
          mergeWith({{"m", Map{{"y", 3}, {"z", 4}}}, {"n", 5}}),
          Map{{"a", 1}, {"m", Map{{"x", 1}, {"y", 3}, {"z", 4}}}, {"k", 1}, {"n", 5}}},
-        {"merge reaches the leaves of deep maps", Map{{"m", Map{{"n", Map{{"p", 1}, {"q", 2}}}, {"r", 1}}}},
+        {"merge reaches the leaves of deep maps",
+         Map{{"m", Map{{"n", Map{{"p", 1}, {"q", 2}}}, {"r", 1}}}},
          mergeWith({{"m", Map{{"n", Map{{"q", 9}}}}}}),
          Map{{"m", Map{{"n", Map{{"p", 1}, {"q", 9}}}, {"r", 1}}}}},
-        {"merge puts a map where a scalar was", Map{{"m", 5}, {"a", 1}}, mergeWith({{"m", Map{{"x", 1}}}}),
-         Map{{"m", Map{{"x", 1}}}, {"a", 1}}},
-        {"merge puts a scalar where a map was", Map{{"m", Map{{"x", 1}}}, {"a", 1}}, mergeWith({{"m", 2}}),
-         Map{{"m", 2}, {"a", 1}}},
-        {"merge creates a missing document", std::nullopt, mergeWith({{"b", 1}, {"a", Map{{"c", 2}}}}),
-         Map{{"b", 1}, {"a", Map{{"c", 2}}}}},
-        {"merge that changes nothing succeeds", Map{{"a", 1}}, mergeWith({{"a", 1}}), Map{{"a", 1}}},
+        {"merge puts a map where a scalar was", Map{{"m", 5}, {"a", 1}},
+         mergeWith({{"m", Map{{"x", 1}}}}), Map{{"m", Map{{"x", 1}}}, {"a", 1}}},
+        {"merge puts a scalar where a map was", Map{{"m", Map{{"x", 1}}}, {"a", 1}},
+         mergeWith({{"m", 2}}), Map{{"m", 2}, {"a", 1}}},
+        {"merge creates a missing document", std::nullopt,
+         mergeWith({{"b", 1}, {"a", Map{{"c", 2}}}}), Map{{"b", 1}, {"a", Map{{"c", 2}}}}},
+        {"merge that changes nothing succeeds", Map{{"a", 1}}, mergeWith({{"a", 1}}),
+         Map{{"a", 1}}},
         {"update writes the given fields and keeps the others", Map{{"a", 1}, {"b", 2}},
          updateWith({{"b", 3}, {"c", 4}}), Map{{"a", 1}, {"b", 3}, {"c", 4}}},
-        {"update with a dotted key reaches a nested field", Map{{"a", Map{{"b", 1}, {"c", 2}}}, {"d", 1}},
-         updateWith({{"a.b", 9}}), Map{{"a", Map{{"b", 9}, {"c", 2}}}, {"d", 1}}},
+        {"update with a dotted key reaches a nested field",
+         Map{{"a", Map{{"b", 1}, {"c", 2}}}, {"d", 1}}, updateWith({{"a.b", 9}}),
+         Map{{"a", Map{{"b", 9}, {"c", 2}}}, {"d", 1}}},
         {"update with a dotted key creates the maps on its way", Map{{"a", 1}},
          updateWith({{"m.n.p", true}}), Map{{"a", 1}, {"m", Map{{"n", Map{{"p", true}}}}}}},
-        {"update with a dotted key through a scalar replaces it", Map{{"a", 5}}, updateWith({{"a.b", 1}}),
-         Map{{"a", Map{{"b", 1}}}}},
+        {"update with a dotted key through a scalar replaces it", Map{{"a", 5}},
+         updateWith({{"a.b", 1}}), Map{{"a", Map{{"b", 1}}}}},
         {"update with a map value replaces that map", Map{{"a", Map{{"b", 1}, {"c", 2}}}, {"d", 1}},
          updateWith({{"a", Map{{"e", 3}}}}), Map{{"a", Map{{"e", 3}}}, {"d", 1}}},
         {"update of a nested field with a map value replaces only that map",
-         Map{{"a", Map{{"b", Map{{"x", 1}, {"y", 2}}}, {"c", 2}}}}, updateWith({{"a.b", Map{{"z", 3}}}}),
-         Map{{"a", Map{{"b", Map{{"z", 3}}}, {"c", 2}}}}},
-        {"update that changes nothing succeeds", Map{{"a", 1}}, updateWith({{"a", 1}}), Map{{"a", 1}}},
-        {"update of a missing document fails and creates nothing", std::nullopt, updateWith({{"a", 1}}),
-         std::nullopt, cloud::codes::kNotFound},
+         Map{{"a", Map{{"b", Map{{"x", 1}, {"y", 2}}}, {"c", 2}}}},
+         updateWith({{"a.b", Map{{"z", 3}}}}), Map{{"a", Map{{"b", Map{{"z", 3}}}, {"c", 2}}}}},
+        {"update that changes nothing succeeds", Map{{"a", 1}}, updateWith({{"a", 1}}),
+         Map{{"a", 1}}},
+        {"update of a missing document fails and creates nothing", std::nullopt,
+         updateWith({{"a", 1}}), std::nullopt, cloud::codes::kNotFound},
         {"dotted update of a missing document fails and creates nothing", std::nullopt,
          updateWith({{"a.b", 1}}), std::nullopt, cloud::codes::kNotFound},
         {"delete removes the document", Map{{"a", 1}}, removeIt(), std::nullopt},
@@ -122,12 +127,12 @@ TEST_P(WriteTest, FieldDeletion) {
          Map{{"m", Map{{"y", 2}}}, {"b", 1}}},
         {"deleting the last key of a map leaves an empty map", Map{{"m", Map{{"x", 1}}}, {"b", 1}},
          updateWith({{"m.x", kDelete}}), Map{{"m", Map{}}, {"b", 1}}},
-        {"update deleting a missing field changes nothing", Map{{"a", 1}}, updateWith({{"nope", kDelete}}),
-         Map{{"a", 1}}},
+        {"update deleting a missing field changes nothing", Map{{"a", 1}},
+         updateWith({{"nope", kDelete}}), Map{{"a", 1}}},
         {"update deleting a missing nested field changes nothing", Map{{"m", Map{{"x", 1}}}},
          updateWith({{"m.nope.deeper", kDelete}}), Map{{"m", Map{{"x", 1}}}}},
-        {"update deleting below a scalar changes nothing", Map{{"a", 5}}, updateWith({{"a.b", kDelete}}),
-         Map{{"a", 5}}},
+        {"update deleting below a scalar changes nothing", Map{{"a", 5}},
+         updateWith({{"a.b", kDelete}}), Map{{"a", 5}}},
         {"update deletes and writes in one call", Map{{"a", 1}, {"b", 2}},
          updateWith({{"a", kDelete}, {"c", 3}}), Map{{"b", 2}, {"c", 3}}},
         {"merge deletes a top-level field", Map{{"a", 1}, {"b", 2}}, mergeWith({{"a", kDelete}}),
@@ -136,8 +141,8 @@ TEST_P(WriteTest, FieldDeletion) {
          mergeWith({{"m", Map{{"x", kDelete}}}}), Map{{"m", Map{{"y", 2}}}}},
         {"merge deleting the last key of a map leaves an empty map", Map{{"m", Map{{"x", 1}}}},
          mergeWith({{"m", Map{{"x", kDelete}}}}), Map{{"m", Map{}}}},
-        {"merge deleting a missing field changes nothing", Map{{"a", 1}}, mergeWith({{"nope", kDelete}}),
-         Map{{"a", 1}}},
+        {"merge deleting a missing field changes nothing", Map{{"a", 1}},
+         mergeWith({{"nope", kDelete}}), Map{{"a", 1}}},
         {"merge with a deletion creates a missing document without that field", std::nullopt,
          mergeWith({{"nope", kDelete}, {"b", 1}}), Map{{"b", 1}}},
         {"a deletion in a plain set is refused and writes nothing", Map{{"a", 1}},
@@ -159,7 +164,8 @@ TEST_P(WriteTest, DeleteLeavesSubcollections) {
     EXPECT_EQ(ids(db().collection("shops/s1/orders")), (std::vector<std::string>{"o1", "o2"}));
     // The parent can come back without disturbing them.
     put("shops/s1", {{"name", "Again"}});
-    EXPECT_EQ(ids(db().doc("shops/s1").collection("orders")), (std::vector<std::string>{"o1", "o2"}));
+    EXPECT_EQ(ids(db().doc("shops/s1").collection("orders")),
+              (std::vector<std::string>{"o1", "o2"}));
 }
 
 TEST_P(WriteTest, AddStoresUnderAGeneratedId) {
@@ -186,7 +192,8 @@ protected:
 
 TEST_P(ServerTimestampTest, FilledInAtCommitAlsoInsideMaps) {
     auto before = harness().serverNow();
-    put("stamps/a", {{"at", Value::serverTimestamp()}, {"m", Map{{"at", Value::serverTimestamp()}}}});
+    put("stamps/a",
+        {{"at", Value::serverTimestamp()}, {"m", Map{{"at", Value::serverTimestamp()}}}});
     auto after = harness().serverNow();
 
     auto at = timestampAt("stamps/a", "at");
@@ -197,8 +204,10 @@ TEST_P(ServerTimestampTest, FilledInAtCommitAlsoInsideMaps) {
     }
     // Merge set and update fill it in as well, each at its own commit.
     put("stamps/b", {{"k", 1}});
-    await(db().doc("stamps/b").set({{"m", Map{{"at", Value::serverTimestamp()}}}}, SetOptions::Merge()));
-    await(db().doc("stamps/b").update({{"u", Value::serverTimestamp()}, {"n.at", Value::serverTimestamp()}}));
+    await(db().doc("stamps/b")
+              .set({{"m", Map{{"at", Value::serverTimestamp()}}}}, SetOptions::Merge()));
+    await(db().doc("stamps/b")
+              .update({{"u", Value::serverTimestamp()}, {"n.at", Value::serverTimestamp()}}));
     auto merged = timestampAt("stamps/b", "m.at");
     auto updated = timestampAt("stamps/b", "u");
     EXPECT_EQ(timestampAt("stamps/b", "n.at"), updated);
@@ -210,8 +219,10 @@ TEST_P(ServerTimestampTest, FilledInAtCommitAlsoInsideMaps) {
 TEST_P(ServerTimestampTest, OneTimeForEverySentinelOfABatch) {
     put("stamps/c", {{"x", Map{{"keep", 1}}}});
     auto batch = db().batch();
-    batch.set(db().doc("stamps/a"), {{"t1", Value::serverTimestamp()}, {"t2", Value::serverTimestamp()}});
-    batch.set(db().doc("stamps/b"), {{"m", Map{{"t", Value::serverTimestamp()}}}}, SetOptions::Merge());
+    batch.set(db().doc("stamps/a"),
+              {{"t1", Value::serverTimestamp()}, {"t2", Value::serverTimestamp()}});
+    batch.set(db().doc("stamps/b"), {{"m", Map{{"t", Value::serverTimestamp()}}}},
+              SetOptions::Merge());
     batch.update(db().doc("stamps/c"), {{"x.t", Value::serverTimestamp()}});
     await(batch.commit());
 
@@ -234,7 +245,8 @@ TEST_P(ServerTimestampTest, OneTimeForEverySentinelOfATransactionTakenAtCommit) 
     auto a = db().doc("stamps/a");
     auto b = db().doc("stamps/b");
     auto* h = &harness();
-    await(db().runTransaction([a, b, h, &duringHandler](cloud::Transaction& t) -> QCoro::Task<void> {
+    await(db().runTransaction([a, b, h,
+                               &duringHandler](cloud::Transaction& t) -> QCoro::Task<void> {
         co_await t.get(a);
         co_await t.get(b);
         duringHandler = h->serverNow();

@@ -63,19 +63,6 @@ void deletePath(Map& target, const std::vector<std::string>& parts, size_t i) {
 
 }  // namespace
 
-const Value* lookupField(const Map& map, const FieldPath& field) {
-    const Map* current = &map;
-    const auto& parts = field.parts();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Value* v = current->find(parts[i]);
-        if (!v) return nullptr;
-        if (i + 1 == parts.size()) return v;
-        if (!v->isMap()) return nullptr;
-        current = &v->asMap();
-    }
-    return nullptr;
-}
-
 std::optional<Map> applyWrite(const std::optional<Map>& current, const Write& write, Timestamp serverTime) {
     switch (write.kind) {
         case Write::Kind::Delete: return std::nullopt;

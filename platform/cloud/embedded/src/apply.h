@@ -11,7 +11,4 @@ namespace cloud::embedded {
 // An update of a missing document throws Exception("not-found").
 std::optional<Map> applyWrite(const std::optional<Map>& current, const Write& write, Timestamp serverTime);
 
-// The value at a field path inside `map`, or nullptr.
-const Value* lookupField(const Map& map, const FieldPath& field);
-
 }  // namespace cloud::embedded

@@ -20,6 +20,9 @@
 
 namespace cloud {
 
+// The value at a (dotted) field path inside `map`, or nullptr when absent.
+const Value* lookupField(const Map& map, const FieldPath& field);
+
 struct DocumentData {
     ResourcePath path;
     bool exists = false;
