@@ -1,5 +1,7 @@
 #include "models/credit_account.h"
 
+#include <cmath>
+
 #include "models/field_rules.h"
 
 namespace ostrel {
@@ -39,6 +41,12 @@ double CreditAccount::outstandingBalance() const {
     return balance < 0 ? 0.0 : balance;
 }
 
-bool CreditAccount::isPaid() const { return outstandingBalance() <= 0; }
+// Paid when nothing is left in whole kobo: sums of reals leave remainders such as 5.5e-17
+// after a balance was paid with the amount shown.
+bool CreditAccount::isPaid() const {
+    const double outstanding = outstandingBalance();
+    if (!std::isfinite(outstanding)) return false;
+    return std::llround(outstanding * 100.0) <= 0;
+}
 
 }  // namespace ostrel

@@ -6,7 +6,8 @@ namespace ostrel {
 namespace {
 
 cloud::Value timestampOrNone(const std::optional<DateTime>& dt) {
-    if (!dt) return cloud::Value();
+    if (!dt)
+        return cloud::Value();
     return cloud::Value(dt->toTimestamp());
 }
 

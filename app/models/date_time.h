@@ -59,6 +59,10 @@ public:
     // Millisecond precision only; local or UTC as held.
     QDateTime toQDateTime() const;
 
+    // Call after changing the process's time zone (TZ) to have local times follow at once;
+    // a change of the system zone is otherwise seen within a few seconds.
+    static void localZoneChanged();
+
     // Equal when both the instant and the kind agree; ordered by instant first.
     auto operator<=>(const DateTime&) const = default;
 

@@ -9,18 +9,22 @@ namespace ostrel::fields {
 namespace {
 
 std::string realText(double d) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d < 0 ? "-Infinity" : "Infinity";
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, d);
     std::string s(buf, res.ptr);
-    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    if (s.find_first_of(".e") == std::string::npos)
+        s += ".0";
     return s;
 }
 
 bool isBlank(std::string_view s) {
     for (char c : s) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+            return false;
     }
     return true;
 }
@@ -51,7 +55,8 @@ std::string textForm(const cloud::Value& v) {
             std::string out = "[";
             bool first = true;
             for (const auto& e : v.asArray()) {
-                if (!first) out += ", ";
+                if (!first)
+                    out += ", ";
                 first = false;
                 out += e.isNull() ? "null" : textForm(e);
             }
@@ -61,7 +66,8 @@ std::string textForm(const cloud::Value& v) {
             std::string out = "{";
             bool first = true;
             for (const auto& [k, e] : v.asMap()) {
-                if (!first) out += ", ";
+                if (!first)
+                    out += ", ";
                 first = false;
                 out += k + ": " + (e.isNull() ? "null" : textForm(e));
             }
@@ -104,56 +110,70 @@ std::string describe(const cloud::Value& v) {
 std::optional<int64_t> truncateToInt64(double value) {
     const double t = std::trunc(value);
     // [-2^63, 2^63): both bounds are exact doubles; NaN fails every comparison.
-    if (!(t >= -0x1p63 && t < 0x1p63)) return std::nullopt;
+    if (!(t >= -0x1p63 && t < 0x1p63))
+        return std::nullopt;
     return static_cast<int64_t>(t);
 }
 
 void Reader::failType(std::string_view key, std::string_view expected, const cloud::Value* found,
                       std::string_view note) const {
     std::string where = std::string(m_record) + "." + std::string(key);
-    if (!found) throw TypeError(where + " is missing (expected " + std::string(expected) + ")");
-    std::string message = where + " must be " + std::string(expected) + ", found " + describe(*found);
-    if (!note.empty()) message += " (" + std::string(note) + ")";
+    if (!found)
+        throw TypeError(where + " is missing (expected " + std::string(expected) + ")");
+    std::string message =
+        where + " must be " + std::string(expected) + ", found " + describe(*found);
+    if (!note.empty())
+        message += " (" + std::string(note) + ")";
     throw TypeError(message);
 }
 
 std::string Reader::text(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || !v->isString()) failType(key, "text", v);
+    if (!v || !v->isString())
+        failType(key, "text", v);
     return v->asString();
 }
 
 std::string Reader::textOr(std::string_view key, std::string_view fallback) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || v->isNull()) return std::string(fallback);
-    if (!v->isString()) failType(key, "text", v);
+    if (!v || v->isNull())
+        return std::string(fallback);
+    if (!v->isString())
+        failType(key, "text", v);
     return v->asString();
 }
 
 std::string Reader::anyText(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v) return "";
-    if (v->isSentinel()) failType(key, "a stored value", v);
+    if (!v)
+        return "";
+    if (v->isSentinel())
+        failType(key, "a stored value", v);
     return textForm(*v);
 }
 
 double Reader::real(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || !v->isNumber()) failType(key, "a number", v);
+    if (!v || !v->isNumber())
+        failType(key, "a number", v);
     return v->asNumber();
 }
 
 double Reader::realOr(std::string_view key, double fallback) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || v->isNull()) return fallback;
-    if (!v->isNumber()) failType(key, "a number", v);
+    if (!v || v->isNull())
+        return fallback;
+    if (!v->isNumber())
+        failType(key, "a number", v);
     return v->asNumber();
 }
 
 int64_t Reader::integer(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || !v->isNumber()) failType(key, "a number", v);
-    if (v->isInteger()) return v->asInteger();
+    if (!v || !v->isNumber())
+        failType(key, "a number", v);
+    if (v->isInteger())
+        return v->asInteger();
     auto n = truncateToInt64(v->asDouble());
     if (!n) {
         failType(key, "an integer", v,
@@ -164,14 +184,17 @@ int64_t Reader::integer(std::string_view key) const {
 
 int64_t Reader::integerOr(std::string_view key, int64_t fallback) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || v->isNull()) return fallback;
+    if (!v || v->isNull())
+        return fallback;
     return integer(key);
 }
 
 int64_t Reader::exactIntegerOr(std::string_view key, int64_t fallback) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || v->isNull()) return fallback;
-    if (!v->isInteger()) failType(key, "an integer", v);
+    if (!v || v->isNull())
+        return fallback;
+    if (!v->isInteger())
+        failType(key, "an integer", v);
     return v->asInteger();
 }
 
@@ -182,31 +205,38 @@ bool Reader::isTrue(std::string_view key) const {
 
 DateTime Reader::isoDate(std::string_view key) const {
     const std::string t = text(key);
-    if (auto dt = DateTime::tryParse(t)) return *dt;
+    if (auto dt = DateTime::tryParse(t))
+        return *dt;
     throw FormatError(std::string(m_record) + "." + std::string(key) +
                       " is not an ISO-8601 date-time: \"" + clipped(t) + "\"");
 }
 
 DateTime Reader::storedDateOrNow(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (v && v->isTimestamp()) return DateTime::fromTimestamp(v->asTimestamp());
+    if (v && v->isTimestamp())
+        return DateTime::fromTimestamp(v->asTimestamp());
     if (v && v->isString()) {
-        if (auto dt = DateTime::tryParse(v->asString())) return *dt;
+        if (auto dt = DateTime::tryParse(v->asString()))
+            return *dt;
     }
     return DateTime::now();
 }
 
 std::optional<DateTime> Reader::optionalDate(std::string_view key, bool acceptTimestamp) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v) return std::nullopt;
-    if (v->isTimestamp() && acceptTimestamp) return DateTime::fromTimestamp(v->asTimestamp());
-    if (v->isString() && !isBlank(v->asString())) return DateTime::tryParse(v->asString());
+    if (!v)
+        return std::nullopt;
+    if (v->isTimestamp() && acceptTimestamp)
+        return DateTime::fromTimestamp(v->asTimestamp());
+    if (v->isString() && !isBlank(v->asString()))
+        return DateTime::tryParse(v->asString());
     return std::nullopt;
 }
 
 const cloud::Array& Reader::list(std::string_view key) const {
     const cloud::Value* v = m_map.find(key);
-    if (!v || !v->isArray()) failType(key, "a list", v);
+    if (!v || !v->isArray())
+        failType(key, "a list", v);
     return v->asArray();
 }
 

@@ -32,7 +32,8 @@ cloud::Map Invoice::toMap() const {
     const Fields& f = m_fields;
     cloud::Array items;
     items.reserve(f.items.size());
-    for (const InvoiceItem& item : f.items) items.emplace_back(item.toMap());
+    for (const InvoiceItem& item : f.items)
+        items.emplace_back(item.toMap());
     return cloud::Map{
         {"id", f.id},
         {"invoiceNumber", f.invoiceNumber},

@@ -18,10 +18,8 @@ InvoiceItem InvoiceItem::fromMap(const cloud::Map& map) {
 cloud::Map InvoiceItem::toMap() const {
     const Fields& f = m_fields;
     return cloud::Map{
-        {"productId", f.productId},
-        {"productName", f.productName},
-        {"quantity", f.quantity},
-        {"unitPrice", f.unitPrice},
+        {"productId", f.productId}, {"productName", f.productName},
+        {"quantity", f.quantity},   {"unitPrice", f.unitPrice},
         {"total", f.total},
     };
 }

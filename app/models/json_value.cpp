@@ -11,7 +11,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string at(const std::string& path) { return path.empty() ? "at the top level" : "at " + path; }
+std::string at(const std::string& path) {
+    return path.empty() ? "at the top level" : "at " + path;
+}
 
 Json write(const cloud::Value& v, JsonTimestamps timestamps, const std::string& path) {
     using T = cloud::Value::Type;
@@ -69,14 +71,15 @@ cloud::Value read(const Json& j, const std::string& path) {
         case Json::value_t::number_unsigned: {
             const uint64_t u = j.get<uint64_t>();
             if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                throw JsonError("JSON integer " + std::to_string(u) + " is outside the 64-bit range " +
-                                at(path));
+                throw JsonError("JSON integer " + std::to_string(u) +
+                                " is outside the 64-bit range " + at(path));
             }
             return cloud::Value(static_cast<long long>(u));
         }
         case Json::value_t::number_float: {
             const double d = j.get<double>();
-            if (!std::isfinite(d)) throw JsonError("JSON real is not finite " + at(path));
+            if (!std::isfinite(d))
+                throw JsonError("JSON real is not finite " + at(path));
             return cloud::Value(d);
         }
         case Json::value_t::string:
@@ -112,11 +115,14 @@ Json toJson(const cloud::Value& value, JsonTimestamps timestamps) {
 
 Json toJson(const cloud::Map& map, JsonTimestamps timestamps) {
     Json out = Json::object();
-    for (const auto& [k, e] : map) out[k] = write(e, timestamps, k);
+    for (const auto& [k, e] : map)
+        out[k] = write(e, timestamps, k);
     return out;
 }
 
-cloud::Value valueFromJson(const Json& json) { return read(json, ""); }
+cloud::Value valueFromJson(const Json& json) {
+    return read(json, "");
+}
 
 cloud::Map mapFromJson(const Json& json) {
     if (!json.is_object()) {

@@ -26,8 +26,11 @@ constexpr int64_t kSaleMicros = 1741183629120450;  // 2025-03-05T14:07:09.120450
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Map itemMap() {
-    return Map{{"productId", "p-1"}, {"productName", "Rice 5kg"}, {"quantity", 2},
-               {"unitPrice", 450.0}, {"total", 900.0}};
+    return Map{{"productId", "p-1"},
+               {"productName", "Rice 5kg"},
+               {"quantity", 2},
+               {"unitPrice", 450.0},
+               {"total", 900.0}};
 }
 
 Map invoiceMap() {
@@ -44,9 +47,14 @@ Map invoiceMap() {
 }
 
 Map accountMap() {
-    return Map{{"id", "c-1"},           {"customerId", "c-1"},       {"customerName", "Ada"},
-               {"customerPhone", "0803"}, {"branchId", "b-1"},       {"totalCredit", 1350.0},
-               {"totalPaid", 350.0},      {"createdAt", Timestamp{kSaleMicros}},
+    return Map{{"id", "c-1"},
+               {"customerId", "c-1"},
+               {"customerName", "Ada"},
+               {"customerPhone", "0803"},
+               {"branchId", "b-1"},
+               {"totalCredit", 1350.0},
+               {"totalPaid", 350.0},
+               {"createdAt", Timestamp{kSaleMicros}},
                {"updatedAt", Timestamp{kSaleMicros + 1}}};
 }
 
@@ -67,9 +75,14 @@ Map entryMap() {
 }
 
 Map paymentMap() {
-    return Map{{"id", "1741183629999999"}, {"creditAccountId", "c-1"}, {"customerId", "c-1"},
-               {"customerName", "Ada"},     {"branchId", "b-1"},       {"amount", 350.0},
-               {"date", Timestamp{kSaleMicros}}, {"note", "cash"}};
+    return Map{{"id", "1741183629999999"},
+               {"creditAccountId", "c-1"},
+               {"customerId", "c-1"},
+               {"customerName", "Ada"},
+               {"branchId", "b-1"},
+               {"amount", 350.0},
+               {"date", Timestamp{kSaleMicros}},
+               {"note", "cash"}};
 }
 
 TEST(CreditRecordsTest, DocumentsRoundTripExactly) {
@@ -126,19 +139,14 @@ TEST(CreditRecordsTest, InvoiceDefaultsAndFailures) {
         bool formatError;
         const char* message;
     } cases[] = {
-        {"no items", "items", std::nullopt, false,
-         "Invoice.items is missing (expected a list)"},
-        {"items none", "items", Value(), false,
-         "Invoice.items must be a list, found none"},
-        {"items a map", "items", Value(Map{}), false,
-         "Invoice.items must be a list, found map"},
+        {"no items", "items", std::nullopt, false, "Invoice.items is missing (expected a list)"},
+        {"items none", "items", Value(), false, "Invoice.items must be a list, found none"},
+        {"items a map", "items", Value(Map{}), false, "Invoice.items must be a list, found map"},
         {"item not a map", "items", Value(cloud::Array{itemMap(), 1}), false,
          "Invoice.items[1] must be a map, found integer 1"},
-        {"item quantity real", "items",
-         Value(cloud::Array{with(itemMap(), "quantity", 2.0)}), false,
-         "InvoiceItem.quantity must be an integer, found real 2.0"},
-        {"no date", "date", std::nullopt, false,
-         "Invoice.date is missing (expected text)"},
+        {"item quantity real", "items", Value(cloud::Array{with(itemMap(), "quantity", 2.0)}),
+         false, "InvoiceItem.quantity must be an integer, found real 2.0"},
+        {"no date", "date", std::nullopt, false, "Invoice.date is missing (expected text)"},
         {"bad date", "date", Value("05/03/2025"), true,
          "Invoice.date is not an ISO-8601 date-time: \"05/03/2025\""},
         {"date timestamp", "date", Value(Timestamp{0}), false,
@@ -189,8 +197,11 @@ TEST(CreditRecordsTest, InvoiceItemQuantityMustBeStoredAsAnInteger) {
     EXPECT_EQ(item.unitPrice(), 500.0);
     EXPECT_TRUE(item.toMap().get("unitPrice").isDouble());
     const auto empty = ostrel::InvoiceItem::fromMap(Map{});
-    EXPECT_EQ(empty.toMap(), (Map{{"productId", ""}, {"productName", ""}, {"quantity", 0},
-                                  {"unitPrice", 0.0}, {"total", 0.0}}));
+    EXPECT_EQ(empty.toMap(), (Map{{"productId", ""},
+                                  {"productName", ""},
+                                  {"quantity", 0},
+                                  {"unitPrice", 0.0},
+                                  {"total", 0.0}}));
     expectThrow<ostrel::TypeError>(
         [] { ostrel::InvoiceItem::fromMap(with(itemMap(), "productName", 7)); },
         "InvoiceItem.productName must be text, found integer 7");
@@ -273,8 +284,10 @@ TEST(CreditRecordsTest, RequiredDatesFallBackToNow) {
     } cases[] = {
         {"timestamp", Value(Timestamp{kSaleMicros}),
          DateTime::fromMicrosecondsSinceEpoch(kSaleMicros)},
-        {"zoned text", Value("2025-03-05T14:07:09.120450Z"), DateTime::parse("2025-03-05T14:07:09.120450Z")},
-        {"local text", Value("2025-03-05T14:07:09.120"), DateTime::parse("2025-03-05T14:07:09.120")},
+        {"zoned text", Value("2025-03-05T14:07:09.120450Z"),
+         DateTime::parse("2025-03-05T14:07:09.120450Z")},
+        {"local text", Value("2025-03-05T14:07:09.120"),
+         DateTime::parse("2025-03-05T14:07:09.120")},
         {"missing", std::nullopt, fixed},
         {"none", Value(), fixed},
         {"unparsable text", Value("yesterday"), fixed},
@@ -283,13 +296,16 @@ TEST(CreditRecordsTest, RequiredDatesFallBackToNow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(ostrel::CreditEntry::fromMap(with(entryMap(), "date", c.stored)).date(), c.expected);
+        EXPECT_EQ(ostrel::CreditEntry::fromMap(with(entryMap(), "date", c.stored)).date(),
+                  c.expected);
         EXPECT_EQ(ostrel::CreditPayment::fromMap(with(paymentMap(), "date", c.stored)).date(),
                   c.expected);
-        EXPECT_EQ(ostrel::CreditAccount::fromMap(with(accountMap(), "createdAt", c.stored)).createdAt(),
-                  c.expected);
-        EXPECT_EQ(ostrel::CreditAccount::fromMap(with(accountMap(), "updatedAt", c.stored)).updatedAt(),
-                  c.expected);
+        EXPECT_EQ(
+            ostrel::CreditAccount::fromMap(with(accountMap(), "createdAt", c.stored)).createdAt(),
+            c.expected);
+        EXPECT_EQ(
+            ostrel::CreditAccount::fromMap(with(accountMap(), "updatedAt", c.stored)).updatedAt(),
+            c.expected);
     }
 }
 
@@ -305,7 +321,8 @@ TEST(CreditRecordsTest, DueDateIsOptional) {
         {"empty text", Value(""), std::nullopt},
         {"unparsable text", Value("next week"), std::nullopt},
         {"number", Value(5), std::nullopt},
-        {"timestamp", Value(Timestamp{kSaleMicros}), DateTime::fromMicrosecondsSinceEpoch(kSaleMicros)},
+        {"timestamp", Value(Timestamp{kSaleMicros}),
+         DateTime::fromMicrosecondsSinceEpoch(kSaleMicros)},
         {"text", Value("2025-04-05T00:00:00.000"), DateTime::parse("2025-04-05T00:00:00.000")},
     };
     for (const auto& c : cases) {
@@ -321,11 +338,10 @@ TEST(CreditRecordsTest, AccountIsPaidWhenNothingIsOutstanding) {
         bool paidOff;
         double outstanding;
     } cases[] = {
-        {100, 100, true, 0},
-        {100, 150, true, 0},
-        {100, 99.99, false, 100 - 99.99},
-        {0, 0, true, 0},
-        {100, 0, false, 100},
+        {100, 100, true, 0}, {100, 150, true, 0},  {100, 99.99, false, 100 - 99.99},
+        {0, 0, true, 0},     {100, 0, false, 100},
+        // Paid with the amount shown: the remainder of the real sums is below one kobo.
+        {0.1 + 0.2, 0.3, true, 0.1 + 0.2 - 0.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.credit) + " / " + std::to_string(c.paid));

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IsoTextTest, ZonedTextGivesTheExactInstant) {
     EXPECT_EQ(DateTime::parse("2025-03-05T14:07:09.120450Z").microsecondsSinceEpoch(), kSample);
-    EXPECT_EQ(DateTime::parse("2025-03-05T16:07:09.120450+02:00").microsecondsSinceEpoch(), kSample);
+    EXPECT_EQ(DateTime::parse("2025-03-05T16:07:09.120450+02:00").microsecondsSinceEpoch(),
+              kSample);
     EXPECT_EQ(DateTime::parse("1970-01-01T00:00:00.000001Z").microsecondsSinceEpoch(), 1);
     EXPECT_EQ(DateTime::parse("1969-12-31T23:59:59.999999Z").microsecondsSinceEpoch(), -1);
 }
@@ -79,7 +80,8 @@ TEST(IsoTextTest, WritesMicrosecondsOnlyWhenNotZero) {
         {kSample - 450, "2025-03-05T14:07:09.120Z"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DateTime::fromMicrosecondsSinceEpoch(c.micros, Kind::Utc).toIsoString(), c.written);
+        EXPECT_EQ(DateTime::fromMicrosecondsSinceEpoch(c.micros, Kind::Utc).toIsoString(),
+                  c.written);
     }
 }
 
@@ -92,12 +94,12 @@ TEST(IsoTextTest, RefusesMalformedText) {
         "2025-3-05",
         "2025-03-5",
         "25-03-05",
-        "12025-03-05",            // five-digit year without a sign
-        "+12345-03-05",           // expanded years have six digits
-        "20250305T140709",        // basic form
+        "12025-03-05",      // five-digit year without a sign
+        "+12345-03-05",     // expanded years have six digits
+        "20250305T140709",  // basic form
         "2025-00-05",
         "2025-13-05",
-        "2025-02-29",             // not a leap year
+        "2025-02-29",  // not a leap year
         "2025-04-31",
         "2025-03-00",
         "2025-03-05T",
@@ -130,8 +132,8 @@ TEST(IsoTextTest, RefusesMalformedText) {
 TEST(DateTimeTest, LocalTextRoundTripsInTheMachineZone) {
     // Whatever the zone of the machine, local text away from a daylight-saving change reads
     // back to the same text and through a timestamp to the same value.
-    for (const char* text : {"2025-03-05T14:07:09.120", "2025-07-01T00:00:00.000001",
-                             "1999-12-31T23:59:59.999"}) {
+    for (const char* text :
+         {"2025-03-05T14:07:09.120", "2025-07-01T00:00:00.000001", "1999-12-31T23:59:59.999"}) {
         const DateTime dt = DateTime::parse(text);
         EXPECT_EQ(dt.toIsoString(), text);
         EXPECT_EQ(DateTime::fromTimestamp(dt.toTimestamp()), dt);

@@ -74,16 +74,16 @@ TEST(JsonValueTest, RecordsGoThroughJsonText) {
                                      .deletedAt = DateTime::now(),
                                      .deletionReason = "moved"});
     EXPECT_EQ(viaText(customer), customer);
-    const ostrel::BusinessTransaction sale({.id = "s", .quantity = 2, .unitPrice = 5.0,
-                                            .totalAmount = 10.0, .date = DateTime::now()});
+    const ostrel::BusinessTransaction sale(
+        {.id = "s", .quantity = 2, .unitPrice = 5.0, .totalAmount = 10.0, .date = DateTime::now()});
     EXPECT_EQ(viaText(sale), sale);
     const ostrel::BusinessExpense expense({.id = "e", .amount = 1.0, .date = DateTime::now()});
     EXPECT_EQ(viaText(expense), expense);
     const ostrel::Invoice invoice(
         {.id = "s",
          .date = DateTime::now(),
-         .items = {ostrel::InvoiceItem({.productId = "p", .quantity = 2, .unitPrice = 5.0,
-                                        .total = 10.0})},
+         .items = {ostrel::InvoiceItem(
+             {.productId = "p", .quantity = 2, .unitPrice = 5.0, .total = 10.0})},
          .totalAmount = 10.0});
     EXPECT_EQ(viaText(invoice), invoice);
 
@@ -95,8 +95,10 @@ TEST(JsonValueTest, RecordsGoThroughJsonText) {
     EXPECT_EQ(entryBack.toMap(), entry.toMap());
     EXPECT_EQ(entryBack.dueDate()->microsecondsSinceEpoch(), due.microsecondsSinceEpoch());
     EXPECT_EQ(ostrel::recordToJson(entry)["dueDate"], "2025-03-05T14:07:09.120451Z");
-    const ostrel::CreditAccount account(
-        {.id = "c", .totalCredit = 5.0, .createdAt = DateTime::now(), .updatedAt = DateTime::now()});
+    const ostrel::CreditAccount account({.id = "c",
+                                         .totalCredit = 5.0,
+                                         .createdAt = DateTime::now(),
+                                         .updatedAt = DateTime::now()});
     EXPECT_EQ(viaText(account).toMap(), account.toMap());
     const ostrel::CreditPayment payment({.id = "1", .amount = 5.0, .date = DateTime::now()});
     EXPECT_EQ(viaText(payment).toMap(), payment.toMap());
@@ -114,7 +116,8 @@ TEST(JsonValueTest, RefusesWhatJsonCannotHold) {
         {Map{{"a", inf}}, "JSON cannot hold the real infinity at a"},
         {Map{{"a", -inf}}, "JSON cannot hold the real infinity at a"},
         {Map{{"at", Timestamp{1}}}, "JSON cannot hold a timestamp at at"},
-        {Map{{"m", Map{{"t", Value::serverTimestamp()}}}}, "JSON cannot hold a write sentinel at m.t"},
+        {Map{{"m", Map{{"t", Value::serverTimestamp()}}}},
+         "JSON cannot hold a write sentinel at m.t"},
         {Map{{"d", Value::deleteField()}}, "JSON cannot hold a write sentinel at d"},
     };
     for (const auto& c : cases) {
@@ -124,9 +127,12 @@ TEST(JsonValueTest, RefusesWhatJsonCannotHold) {
     // Unless asked, a timestamp is refused; asked, it is written as UTC text.
     EXPECT_EQ(ostrel::toJsonText(Map{{"at", Timestamp{1}}}, ostrel::JsonTimestamps::AsIsoText),
               R"({"at":"1970-01-01T00:00:00.000001Z"})");
-    expectThrow<JsonError>([] { ostrel::toJsonText(Map{{"s", std::string("\xff")}}); },
-                           "Cannot write JSON: [json.exception.type_error.316] invalid UTF-8 byte "
-                           "at index 0: 0xFF");
+    expectThrow<JsonError>(
+        [] {
+            ostrel::toJsonText(Map{{"s", std::string("\xff")}});
+        },
+        "Cannot write JSON: [json.exception.type_error.316] invalid UTF-8 byte "
+        "at index 0: 0xFF");
 }
 
 TEST(JsonValueTest, RefusesJsonOutsideTheValueRange) {

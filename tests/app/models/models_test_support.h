@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cloud/value.h>
+#include <models/date_time.h>
 
 namespace modelstest {
 
-inline std::vector<std::string> keysOf(const cloud::Map& map) { return map.keys(); }
+inline std::vector<std::string> keysOf(const cloud::Map& map) {
+    return map.keys();
+}
 
 // Runs `fn`, expecting it to throw E with exactly `message`.
 template <typename E>
@@ -46,9 +49,11 @@ inline cloud::Map with(cloud::Map map, const std::string& key, std::optional<clo
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* tz) {
-        if (qEnvironmentVariableIsSet("TZ")) m_previous = qgetenv("TZ").toStdString();
+        if (qEnvironmentVariableIsSet("TZ"))
+            m_previous = qgetenv("TZ").toStdString();
         qputenv("TZ", tz);
         tzset();
+        ostrel::DateTime::localZoneChanged();
     }
     ~ScopedTimeZone() {
         if (m_previous) {
@@ -57,6 +62,7 @@ public:
             qunsetenv("TZ");
         }
         tzset();
+        ostrel::DateTime::localZoneChanged();
     }
 
 private:
