@@ -54,7 +54,8 @@ void BM_SingleWrite(benchmark::State& state) {
     Fixture f;
     int i = 0;
     for (auto _ : state) {
-        async::waitFor(f.db->collection("products").doc(std::to_string(i % 1000)).set(product(i, 10)));
+        async::waitFor(
+            f.db->collection("products").doc(std::to_string(i % 1000)).set(product(i, 10)));
         ++i;
     }
 }
@@ -65,7 +66,8 @@ void BM_Batch500(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         auto batch = f.db->batch();
-        for (int i = 0; i < 500; ++i) batch.set(f.db->collection("products").doc(std::to_string(i)), product(i + round, 10));
+        for (int i = 0; i < 500; ++i)
+            batch.set(f.db->collection("products").doc(std::to_string(i)), product(i + round, 10));
         async::waitFor(batch.commit());
         ++round;
     }
@@ -78,8 +80,10 @@ void BM_EqualityQuery1000Of100000(benchmark::State& state) {
     size_t found = 0;
     int b = 0;
     for (auto _ : state) {
-        auto snap = async::waitFor(
-            f.db->collection("products").where("branchId", Value("branch-" + std::to_string(b++ % 100))).get());
+        auto snap =
+            async::waitFor(f.db->collection("products")
+                               .where("branchId", Value("branch-" + std::to_string(b++ % 100)))
+                               .get());
         found = snap.size();
     }
     state.counters["results"] = static_cast<double>(found);
@@ -90,7 +94,8 @@ void BM_FullRead100000(benchmark::State& state) {
     Fixture f;
     fill(*f.db, "products", 100000, 100);
     size_t found = 0;
-    for (auto _ : state) found = async::waitFor(f.db->collection("products").get()).size();
+    for (auto _ : state)
+        found = async::waitFor(f.db->collection("products").get()).size();
     state.counters["results"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FullRead100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -114,7 +119,8 @@ QCoro::Task<> twoAtOnce(cloud::Firestore* db) {
 // Two transactions on one counter at the same time: one of them retries.
 void BM_ContendedTransaction(benchmark::State& state) {
     Fixture f;
-    for (auto _ : state) async::waitFor(twoAtOnce(f.db.get()));
+    for (auto _ : state)
+        async::waitFor(twoAtOnce(f.db.get()));
 }
 BENCHMARK(BM_ContendedTransaction)->Unit(benchmark::kMicrosecond);
 

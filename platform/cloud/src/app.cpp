@@ -19,7 +19,9 @@ App::App(AppOptions options, BackendServices services)
       m_storage(m_services.storage),
       m_functions(m_services.functions) {}
 
-App* App::defaultApp() { return defaultSlot().get(); }
+App* App::defaultApp() {
+    return defaultSlot().get();
+}
 
 App& App::initializeDefault(AppOptions options, BackendServices services) {
     auto& slot = defaultSlot();
@@ -28,11 +30,14 @@ App& App::initializeDefault(AppOptions options, BackendServices services) {
                         "A backend app named \"[DEFAULT]\" already exists with other options.");
     }
     if (!services.documents || !services.auth || !services.storage)
-        throw Exception(codes::kInvalidArgument, "The backend offers no documents, authentication or storage service.");
+        throw Exception(codes::kInvalidArgument,
+                        "The backend offers no documents, authentication or storage service.");
     slot = std::make_unique<App>(std::move(options), std::move(services));
     return *slot;
 }
 
-void App::resetDefault() { defaultSlot().reset(); }
+void App::resetDefault() {
+    defaultSlot().reset();
+}
 
 }  // namespace cloud

@@ -10,7 +10,8 @@ namespace cloud {
 namespace {
 
 std::shared_ptr<DocumentBackend> require(const std::shared_ptr<DocumentBackend>& backend) {
-    if (!backend) throw Exception(codes::kNoApp, "The document database is not initialised.");
+    if (!backend)
+        throw Exception(codes::kNoApp, "The document database is not initialised.");
     return backend;
 }
 
@@ -34,14 +35,18 @@ void postError(const ErrorListener& onError, const Exception& e) {
 }  // namespace
 
 const Value* lookupField(const Map& map, const FieldPath& field) {
-    if (field.isDocumentId()) return nullptr;
+    if (field.isDocumentId())
+        return nullptr;
     const Map* current = &map;
     const auto& parts = field.parts();
     for (size_t i = 0; i < parts.size(); ++i) {
         const Value* v = current->find(parts[i]);
-        if (!v) return nullptr;
-        if (i + 1 == parts.size()) return v;
-        if (!v->isMap()) return nullptr;
+        if (!v)
+            return nullptr;
+        if (i + 1 == parts.size())
+            return v;
+        if (!v->isMap())
+            return nullptr;
         current = &v->asMap();
     }
     return nullptr;
@@ -53,9 +58,13 @@ const Value& DocumentSnapshot::get(const FieldPath& field) const {
     return v ? *v : kNull;
 }
 
-DocumentReference DocumentSnapshot::reference() const { return DocumentReference(m_backend, m_data.path); }
+DocumentReference DocumentSnapshot::reference() const {
+    return DocumentReference(m_backend, m_data.path);
+}
 
-CollectionReference DocumentReference::parent() const { return CollectionReference(m_backend, m_path.parent()); }
+CollectionReference DocumentReference::parent() const {
+    return CollectionReference(m_backend, m_path.parent());
+}
 
 CollectionReference DocumentReference::collection(std::string id) const {
     return CollectionReference(m_backend, m_path.child(std::move(id)));
@@ -72,7 +81,8 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
 
 QCoro::Task<void> DocumentReference::set(Map data, SetOptions options) const {
     auto backend = require(m_backend);
-    auto w = makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, *this, std::move(data));
+    auto w =
+        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, *this, std::move(data));
     validation::requireValidWrite(w);
     std::vector<Write> writes;
     writes.push_back(std::move(w));
@@ -98,7 +108,7 @@ QCoro::Task<void> DocumentReference::remove() const {
 }
 
 ListenerRegistration DocumentReference::addSnapshotListener(DocumentListener onNext,
-                                                           ErrorListener onError) const {
+                                                            ErrorListener onError) const {
     try {
         auto backend = require(m_backend);
         validation::requireDocumentPath(m_path);
@@ -106,7 +116,8 @@ ListenerRegistration DocumentReference::addSnapshotListener(DocumentListener onN
         auto handle = backend->watchDocument(
             m_path,
             [weak, onNext](DocumentData data) {
-                if (auto b = weak.lock()) onNext(DocumentSnapshot(b, std::move(data)));
+                if (auto b = weak.lock())
+                    onNext(DocumentSnapshot(b, std::move(data)));
             },
             onError);
         return ListenerRegistration(std::move(handle));
@@ -141,7 +152,8 @@ QCoro::Task<QuerySnapshot> Query::get() const {
     auto docs = co_await backend->runQuery(std::move(spec));
     std::vector<DocumentSnapshot> out;
     out.reserve(docs.size());
-    for (auto& d : docs) out.emplace_back(backend, std::move(d));
+    for (auto& d : docs)
+        out.emplace_back(backend, std::move(d));
     co_return QuerySnapshot(std::move(out));
 }
 
@@ -154,10 +166,12 @@ ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListe
             m_spec,
             [weak, onNext](std::vector<DocumentData> docs) {
                 auto b = weak.lock();
-                if (!b) return;
+                if (!b)
+                    return;
                 std::vector<DocumentSnapshot> out;
                 out.reserve(docs.size());
-                for (auto& d : docs) out.emplace_back(b, std::move(d));
+                for (auto& d : docs)
+                    out.emplace_back(b, std::move(d));
                 onNext(QuerySnapshot(std::move(out)));
             },
             onError);
@@ -168,7 +182,8 @@ ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListe
     }
 }
 
-CollectionReference::CollectionReference(std::shared_ptr<DocumentBackend> backend, ResourcePath path)
+CollectionReference::CollectionReference(std::shared_ptr<DocumentBackend> backend,
+                                         ResourcePath path)
     : Query(std::move(backend), QuerySpec{std::move(path), {}, std::nullopt, std::nullopt}) {}
 
 DocumentReference CollectionReference::doc() const {
@@ -188,22 +203,26 @@ QCoro::Task<DocumentReference> CollectionReference::add(Map data) const {
 }
 
 WriteBatch& WriteBatch::set(const DocumentReference& ref, Map data, SetOptions options) {
-    auto w = makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    auto w =
+        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
 
 WriteBatch& WriteBatch::update(const DocumentReference& ref, Map data) {
     auto w = makeWrite(Write::Kind::Update, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
 
 WriteBatch& WriteBatch::remove(const DocumentReference& ref) {
     auto w = makeWrite(Write::Kind::Delete, ref, {});
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
@@ -213,10 +232,12 @@ QCoro::Task<void> WriteBatch::commit() {
     if (m_committed)
         throw Exception(codes::kFailedPrecondition, "A write batch can only be committed once.");
     m_committed = true;
-    if (m_error) throw *m_error;
+    if (m_error)
+        throw *m_error;
     auto writes = std::move(m_writes);
     m_writes.clear();
-    if (writes.empty()) co_return;
+    if (writes.empty())
+        co_return;
     co_await backend->commit(std::move(writes));
 }
 
@@ -238,29 +259,34 @@ QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference ref) {
 }
 
 Transaction& Transaction::set(const DocumentReference& ref, Map data, SetOptions options) {
-    auto w = makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    auto w =
+        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
 
 Transaction& Transaction::update(const DocumentReference& ref, Map data) {
     auto w = makeWrite(Write::Kind::Update, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
 
 Transaction& Transaction::remove(const DocumentReference& ref) {
     auto w = makeWrite(Write::Kind::Delete, ref, {});
-    if (auto err = validation::checkWrite(w); err && !m_error) m_error = err;
+    if (auto err = validation::checkWrite(w); err && !m_error)
+        m_error = err;
     m_writes.push_back(std::move(w));
     return *this;
 }
 
 Firestore& Firestore::instance() {
     App* app = App::defaultApp();
-    if (!app) throw Exception(codes::kNoApp, "No backend app has been initialised.");
+    if (!app)
+        throw Exception(codes::kNoApp, "No backend app has been initialised.");
     return app->firestore();
 }
 
@@ -272,10 +298,11 @@ DocumentReference Firestore::doc(std::string_view path) const {
     return DocumentReference(m_backend, ResourcePath::fromString(path));
 }
 
-QCoro::Task<void> Firestore::runTransactionImpl(const std::function<QCoro::Task<void>(Transaction&)>* body,
-                                                int maxAttempts) {
+QCoro::Task<void> Firestore::runTransactionImpl(
+    const std::function<QCoro::Task<void>(Transaction&)>* body, int maxAttempts) {
     auto backend = require(m_backend);
-    if (maxAttempts < 1) maxAttempts = 1;
+    if (maxAttempts < 1)
+        maxAttempts = 1;
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
         auto session = co_await backend->beginTransaction();
         Transaction txn(backend, std::move(session));
@@ -291,20 +318,24 @@ QCoro::Task<void> Firestore::runTransactionImpl(const std::function<QCoro::Task<
             } catch (...) {
                 // The handler's own error is what the caller needs to see.
             }
-            if (handlerError) std::rethrow_exception(handlerError);
+            if (handlerError)
+                std::rethrow_exception(handlerError);
             throw *txn.m_error;
         }
         bool contended = false;
         try {
             co_await txn.m_session->commit(std::move(txn.m_writes));
         } catch (const Exception& e) {
-            if (e.code() != codes::kAborted) throw;
+            if (e.code() != codes::kAborted)
+                throw;
             contended = true;
         }
-        if (!contended) co_return;
+        if (!contended)
+            co_return;
         co_await async::nextTick();
     }
-    throw Exception(codes::kAborted, "The transaction was aborted after " + std::to_string(maxAttempts) +
+    throw Exception(codes::kAborted, "The transaction was aborted after " +
+                                         std::to_string(maxAttempts) +
                                          " attempts because the documents it read kept changing.");
 }
 

@@ -6,7 +6,9 @@ namespace {
 
 constexpr int kMaxDepth = 20;
 
-Exception invalid(std::string message) { return Exception(codes::kInvalidArgument, std::move(message)); }
+Exception invalid(std::string message) {
+    return Exception(codes::kInvalidArgument, std::move(message));
+}
 
 bool validUtf8(const std::string& s) {
     size_t i = 0, n = s.size();
@@ -29,10 +31,12 @@ bool validUtf8(const std::string& s) {
         } else {
             return false;
         }
-        if (i + len > n) return false;
+        if (i + len > n)
+            return false;
         for (size_t k = 1; k < len; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) return false;
+            if ((cc >> 6) != 0x2)
+                return false;
             cp = (cp << 6) | (cc & 0x3f);
         }
         if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
@@ -44,16 +48,19 @@ bool validUtf8(const std::string& s) {
 }
 
 struct Context {
-    bool allowDelete;        // delete sentinel allowed at this position
-    bool nestedDeleteOk;     // delete sentinel allowed inside nested maps (merge set)
+    bool allowDelete;     // delete sentinel allowed at this position
+    bool nestedDeleteOk;  // delete sentinel allowed inside nested maps (merge set)
     bool inArray = false;
 };
 
-std::optional<Exception> checkValue(const Value& v, const std::string& where, Context ctx, int depth) {
-    if (depth > kMaxDepth) return invalid("the value of \"" + where + "\" is nested too deeply");
+std::optional<Exception> checkValue(const Value& v, const std::string& where, Context ctx,
+                                    int depth) {
+    if (depth > kMaxDepth)
+        return invalid("the value of \"" + where + "\" is nested too deeply");
     switch (v.type()) {
         case Value::Type::String:
-            if (!validUtf8(v.asString())) return invalid("the text of \"" + where + "\" is not valid UTF-8");
+            if (!validUtf8(v.asString()))
+                return invalid("the text of \"" + where + "\" is not valid UTF-8");
             return std::nullopt;
         case Value::Type::Delete:
             if (ctx.inArray || !ctx.allowDelete)
@@ -61,67 +68,87 @@ std::optional<Exception> checkValue(const Value& v, const std::string& where, Co
                                "\": it is only allowed in update() and in set() with merge");
             return std::nullopt;
         case Value::Type::ServerTimestamp:
-            if (ctx.inArray) return invalid("serverTimestamp() cannot be used inside an array (\"" + where + "\")");
+            if (ctx.inArray)
+                return invalid("serverTimestamp() cannot be used inside an array (\"" + where +
+                               "\")");
             return std::nullopt;
         case Value::Type::Array: {
             Context inner = ctx;
             inner.inArray = true;
             for (const auto& e : v.asArray()) {
-                if (e.isArray()) return invalid("\"" + where + "\" holds an array inside an array");
-                if (auto err = checkValue(e, where, inner, depth + 1)) return err;
+                if (e.isArray())
+                    return invalid("\"" + where + "\" holds an array inside an array");
+                if (auto err = checkValue(e, where, inner, depth + 1))
+                    return err;
             }
             return std::nullopt;
         }
         case Value::Type::Map: {
             for (const auto& [k, e] : v.asMap()) {
-                if (k.empty()) return invalid("\"" + where + "\" holds an empty field name");
-                if (!validUtf8(k)) return invalid("a field name in \"" + where + "\" is not valid UTF-8");
+                if (k.empty())
+                    return invalid("\"" + where + "\" holds an empty field name");
+                if (!validUtf8(k))
+                    return invalid("a field name in \"" + where + "\" is not valid UTF-8");
                 Context inner = ctx;
                 inner.allowDelete = ctx.nestedDeleteOk && !ctx.inArray;
-                if (auto err = checkValue(e, where + "." + k, inner, depth + 1)) return err;
+                if (auto err = checkValue(e, where + "." + k, inner, depth + 1))
+                    return err;
             }
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 }  // namespace
 
 void requireDocumentPath(const ResourcePath& path) {
-    if (auto p = path.problem()) throw invalid(*p);
+    if (auto p = path.problem())
+        throw invalid(*p);
     if (!path.isDocumentPath())
-        throw invalid("\"" + path.toString() + "\" is not a document path (it needs an even number of segments)");
+        throw invalid("\"" + path.toString() +
+                      "\" is not a document path (it needs an even number of segments)");
 }
 
 void requireCollectionPath(const ResourcePath& path) {
-    if (auto p = path.problem()) throw invalid(*p);
+    if (auto p = path.problem())
+        throw invalid(*p);
     if (!path.isCollectionPath())
-        throw invalid("\"" + path.toString() + "\" is not a collection path (it needs an odd number of segments)");
+        throw invalid("\"" + path.toString() +
+                      "\" is not a collection path (it needs an odd number of segments)");
 }
 
 std::optional<Exception> checkWrite(const Write& write) {
-    if (auto p = write.path.problem()) return invalid(*p);
+    if (auto p = write.path.problem())
+        return invalid(*p);
     if (!write.path.isDocumentPath())
         return invalid("\"" + write.path.toString() + "\" is not a document path");
     switch (write.kind) {
-        case Write::Kind::Delete: return std::nullopt;
+        case Write::Kind::Delete:
+            return std::nullopt;
         case Write::Kind::Set:
         case Write::Kind::MergeSet: {
             bool merge = write.kind == Write::Kind::MergeSet;
             for (const auto& [k, v] : write.data) {
-                if (k.empty()) return invalid("a field name must not be empty");
-                if (!validUtf8(k)) return invalid("a field name is not valid UTF-8");
-                if (auto err = checkValue(v, k, Context{merge, merge}, 1)) return err;
+                if (k.empty())
+                    return invalid("a field name must not be empty");
+                if (!validUtf8(k))
+                    return invalid("a field name is not valid UTF-8");
+                if (auto err = checkValue(v, k, Context{merge, merge}, 1))
+                    return err;
             }
             return std::nullopt;
         }
         case Write::Kind::Update: {
             for (const auto& [k, v] : write.data) {
                 FieldPath field(k);
-                if (auto p = field.problem()) return invalid(*p);
-                if (!validUtf8(k)) return invalid("a field name is not valid UTF-8");
-                if (auto err = checkValue(v, k, Context{true, false}, 1)) return err;
+                if (auto p = field.problem())
+                    return invalid(*p);
+                if (!validUtf8(k))
+                    return invalid("a field name is not valid UTF-8");
+                if (auto err = checkValue(v, k, Context{true, false}, 1))
+                    return err;
             }
             return std::nullopt;
         }
@@ -130,24 +157,32 @@ std::optional<Exception> checkWrite(const Write& write) {
 }
 
 void requireValidWrite(const Write& write) {
-    if (auto err = checkWrite(write)) throw *err;
+    if (auto err = checkWrite(write))
+        throw *err;
 }
 
 void requireValidQuery(const QuerySpec& query) {
     requireCollectionPath(query.collection);
     for (const auto& f : query.filters) {
-        if (auto p = f.field.problem()) throw invalid(*p);
+        if (auto p = f.field.problem())
+            throw invalid(*p);
         if (f.field.isDocumentId()) {
-            if (!f.value.isString()) throw invalid("a document id filter needs a text value");
-            if (auto p = segmentProblem(f.value.asString())) throw invalid("invalid document id filter: " + *p);
+            if (!f.value.isString())
+                throw invalid("a document id filter needs a text value");
+            if (auto p = segmentProblem(f.value.asString()))
+                throw invalid("invalid document id filter: " + *p);
         }
-        if (f.value.isSentinel()) throw invalid("a filter value cannot be a sentinel");
-        if (auto err = checkValue(f.value, f.field.toString(), Context{false, false}, 1)) throw *err;
+        if (f.value.isSentinel())
+            throw invalid("a filter value cannot be a sentinel");
+        if (auto err = checkValue(f.value, f.field.toString(), Context{false, false}, 1))
+            throw *err;
     }
     if (query.orderBy) {
-        if (auto p = query.orderBy->field.problem()) throw invalid(*p);
+        if (auto p = query.orderBy->field.problem())
+            throw invalid(*p);
     }
-    if (query.limit && *query.limit <= 0) throw invalid("a query limit must be positive");
+    if (query.limit && *query.limit <= 0)
+        throw invalid("a query limit must be positive");
 }
 
 }  // namespace cloud::validation

@@ -19,7 +19,8 @@ Timestamp Timestamp::now() {
 
 int64_t Timestamp::millisecondsSinceEpoch() const {
     int64_t ms = micros / 1000;
-    if (micros % 1000 < 0) --ms;
+    if (micros % 1000 < 0)
+        --ms;
     return ms;
 }
 
@@ -28,12 +29,14 @@ QDateTime Timestamp::toLocalDateTime() const {
 }
 
 Map::Map(std::initializer_list<std::pair<std::string, Value>> entries) {
-    for (const auto& [k, v] : entries) set(k, v);
+    for (const auto& [k, v] : entries)
+        set(k, v);
 }
 
 long Map::indexOf(std::string_view key) const {
     for (size_t i = 0; i < m_keys.size(); ++i) {
-        if (m_keys[i] == key) return static_cast<long>(i);
+        if (m_keys[i] == key)
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -66,7 +69,8 @@ void Map::set(std::string key, Value value) {
 
 Value& Map::operator[](std::string_view key) {
     long i = indexOf(key);
-    if (i >= 0) return m_values[static_cast<size_t>(i)];
+    if (i >= 0)
+        return m_values[static_cast<size_t>(i)];
     m_keys.emplace_back(key);
     m_values.emplace_back();
     return m_values.back();
@@ -74,7 +78,8 @@ Value& Map::operator[](std::string_view key) {
 
 bool Map::erase(std::string_view key) {
     long i = indexOf(key);
-    if (i < 0) return false;
+    if (i < 0)
+        return false;
     m_keys.erase(m_keys.begin() + i);
     m_values.erase(m_values.begin() + i);
     return true;
@@ -85,7 +90,8 @@ bool Map::operator==(const Map& other) const {
 }
 
 bool Value::operator==(const Value& other) const {
-    if (type() != other.type()) return false;
+    if (type() != other.type())
+        return false;
     if (isDouble()) {
         double a = asDouble(), b = other.asDouble();
         return (std::isnan(a) && std::isnan(b)) || a == b;
@@ -97,25 +103,37 @@ namespace {
 
 void appendDebug(std::ostringstream& out, const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: out << "null"; break;
-        case Value::Type::Boolean: out << (v.asBool() ? "true" : "false"); break;
-        case Value::Type::Integer: out << v.asInteger(); break;
+        case Value::Type::Null:
+            out << "null";
+            break;
+        case Value::Type::Boolean:
+            out << (v.asBool() ? "true" : "false");
+            break;
+        case Value::Type::Integer:
+            out << v.asInteger();
+            break;
         case Value::Type::Double: {
             std::ostringstream d;
             d.precision(17);
             d << v.asDouble();
             std::string s = d.str();
-            if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+            if (s.find_first_of(".eEn") == std::string::npos)
+                s += ".0";
             out << s;
             break;
         }
-        case Value::Type::String: out << '"' << v.asString() << '"'; break;
-        case Value::Type::Timestamp: out << "Timestamp(" << v.asTimestamp().micros << "us)"; break;
+        case Value::Type::String:
+            out << '"' << v.asString() << '"';
+            break;
+        case Value::Type::Timestamp:
+            out << "Timestamp(" << v.asTimestamp().micros << "us)";
+            break;
         case Value::Type::Array: {
             out << '[';
             bool first = true;
             for (const auto& e : v.asArray()) {
-                if (!first) out << ", ";
+                if (!first)
+                    out << ", ";
                 first = false;
                 appendDebug(out, e);
             }
@@ -126,7 +144,8 @@ void appendDebug(std::ostringstream& out, const Value& v) {
             out << '{';
             bool first = true;
             for (const auto& [k, e] : v.asMap()) {
-                if (!first) out << ", ";
+                if (!first)
+                    out << ", ";
                 first = false;
                 out << k << ": ";
                 appendDebug(out, e);
@@ -134,35 +153,53 @@ void appendDebug(std::ostringstream& out, const Value& v) {
             out << '}';
             break;
         }
-        case Value::Type::ServerTimestamp: out << "<serverTimestamp>"; break;
-        case Value::Type::Delete: out << "<deleteField>"; break;
+        case Value::Type::ServerTimestamp:
+            out << "<serverTimestamp>";
+            break;
+        case Value::Type::Delete:
+            out << "<deleteField>";
+            break;
     }
 }
 
 // Exact comparison of an integer with a real (no rounding of the integer to a double).
 int compareIntDouble(int64_t i, double d) {
-    if (std::isnan(d)) return 1;  // NaN sorts before every number
+    if (std::isnan(d))
+        return 1;  // NaN sorts before every number
     constexpr double kTwo63 = 9223372036854775808.0;
-    if (d >= kTwo63) return -1;
-    if (d < -kTwo63) return 1;
+    if (d >= kTwo63)
+        return -1;
+    if (d < -kTwo63)
+        return 1;
     double fl = std::floor(d);
     auto di = static_cast<int64_t>(fl);
-    if (i < di) return -1;
-    if (i > di) return 1;
+    if (i < di)
+        return -1;
+    if (i > di)
+        return 1;
     return fl < d ? -1 : 0;
 }
 
 int typeRank(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: return 0;
-        case Value::Type::Boolean: return 1;
-        case Value::Type::Integer: return 3;
-        case Value::Type::Double: return std::isnan(v.asDouble()) ? 2 : 3;
-        case Value::Type::Timestamp: return 4;
-        case Value::Type::String: return 5;
-        case Value::Type::Array: return 9;
-        case Value::Type::Map: return 10;
-        default: return 11;
+        case Value::Type::Null:
+            return 0;
+        case Value::Type::Boolean:
+            return 1;
+        case Value::Type::Integer:
+            return 3;
+        case Value::Type::Double:
+            return std::isnan(v.asDouble()) ? 2 : 3;
+        case Value::Type::Timestamp:
+            return 4;
+        case Value::Type::String:
+            return 5;
+        case Value::Type::Array:
+            return 9;
+        case Value::Type::Map:
+            return 10;
+        default:
+            return 11;
     }
 }
 
@@ -181,18 +218,25 @@ std::string Value::debugString() const {
 
 int compareValues(const Value& a, const Value& b) {
     int ra = typeRank(a), rb = typeRank(b);
-    if (ra != rb) return cmp(ra, rb);
+    if (ra != rb)
+        return cmp(ra, rb);
     switch (a.type()) {
-        case Value::Type::Null: return 0;
-        case Value::Type::Boolean: return cmp(a.asBool(), b.asBool());
+        case Value::Type::Null:
+            return 0;
+        case Value::Type::Boolean:
+            return cmp(a.asBool(), b.asBool());
         case Value::Type::Integer:
-            if (b.isInteger()) return cmp(a.asInteger(), b.asInteger());
+            if (b.isInteger())
+                return cmp(a.asInteger(), b.asInteger());
             return compareIntDouble(a.asInteger(), b.asDouble());
         case Value::Type::Double:
-            if (std::isnan(a.asDouble())) return 0;  // both NaN (same rank)
-            if (b.isInteger()) return -compareIntDouble(b.asInteger(), a.asDouble());
+            if (std::isnan(a.asDouble()))
+                return 0;  // both NaN (same rank)
+            if (b.isInteger())
+                return -compareIntDouble(b.asInteger(), a.asDouble());
             return cmp(a.asDouble(), b.asDouble());
-        case Value::Type::Timestamp: return cmp(a.asTimestamp().micros, b.asTimestamp().micros);
+        case Value::Type::Timestamp:
+            return cmp(a.asTimestamp().micros, b.asTimestamp().micros);
         case Value::Type::String: {
             int c = a.asString().compare(b.asString());  // byte order = UTF-8 code point order
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -200,7 +244,8 @@ int compareValues(const Value& a, const Value& b) {
         case Value::Type::Array: {
             const auto &x = a.asArray(), &y = b.asArray();
             for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
-                if (int c = compareValues(x[i], y[i])) return c;
+                if (int c = compareValues(x[i], y[i]))
+                    return c;
             }
             return cmp(x.size(), y.size());
         }
@@ -208,29 +253,41 @@ int compareValues(const Value& a, const Value& b) {
             const auto &x = a.asMap(), &y = b.asMap();
             // Maps order by their sorted keys, then values.
             std::vector<size_t> ix(x.size()), iy(y.size());
-            for (size_t i = 0; i < ix.size(); ++i) ix[i] = i;
-            for (size_t i = 0; i < iy.size(); ++i) iy[i] = i;
-            std::sort(ix.begin(), ix.end(), [&](size_t p, size_t q) { return x.keyAt(p) < x.keyAt(q); });
-            std::sort(iy.begin(), iy.end(), [&](size_t p, size_t q) { return y.keyAt(p) < y.keyAt(q); });
+            for (size_t i = 0; i < ix.size(); ++i)
+                ix[i] = i;
+            for (size_t i = 0; i < iy.size(); ++i)
+                iy[i] = i;
+            std::sort(ix.begin(), ix.end(),
+                      [&](size_t p, size_t q) { return x.keyAt(p) < x.keyAt(q); });
+            std::sort(iy.begin(), iy.end(),
+                      [&](size_t p, size_t q) { return y.keyAt(p) < y.keyAt(q); });
             for (size_t i = 0; i < ix.size() && i < iy.size(); ++i) {
-                if (int c = x.keyAt(ix[i]).compare(y.keyAt(iy[i]))) return c < 0 ? -1 : 1;
-                if (int c = compareValues(x.valueAt(ix[i]), y.valueAt(iy[i]))) return c;
+                if (int c = x.keyAt(ix[i]).compare(y.keyAt(iy[i])))
+                    return c < 0 ? -1 : 1;
+                if (int c = compareValues(x.valueAt(ix[i]), y.valueAt(iy[i])))
+                    return c;
             }
             return cmp(ix.size(), iy.size());
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 bool filterEquals(const Value& stored, const Value& wanted) {
-    if (wanted.isNull()) return false;
-    if (wanted.isDouble() && std::isnan(wanted.asDouble())) return false;
+    if (wanted.isNull())
+        return false;
+    if (wanted.isDouble() && std::isnan(wanted.asDouble()))
+        return false;
     if (stored.isNumber() && wanted.isNumber()) {
-        if (stored.isDouble() && std::isnan(stored.asDouble())) return false;
+        if (stored.isDouble() && std::isnan(stored.asDouble()))
+            return false;
         return compareValues(stored, wanted) == 0;
     }
-    if (stored.type() != wanted.type()) return false;
-    if (stored.isArray() || stored.isMap()) return compareValues(stored, wanted) == 0;
+    if (stored.type() != wanted.type())
+        return false;
+    if (stored.isArray() || stored.isMap())
+        return compareValues(stored, wanted) == 0;
     return stored == wanted;
 }
 

@@ -29,10 +29,14 @@ inline void post(std::function<void()> fn) {
 // `co_await async::nextTick();` suspends until the event loop turns once.
 struct NextTick {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { post([h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        post([h] { h.resume(); });
+    }
     void await_resume() const noexcept {}
 };
-inline NextTick nextTick() { return {}; }
+inline NextTick nextTick() {
+    return {};
+}
 
 // A value (or error) delivered once, later, to one awaiting coroutine. Copies share state.
 template <typename T>
@@ -50,12 +54,14 @@ public:
     bool settled() const { return m_state->settled; }
 
     void resolve(T value) {
-        if (m_state->settled) return;
+        if (m_state->settled)
+            return;
         m_state->value.emplace(std::move(value));
         settle();
     }
     void reject(std::exception_ptr error) {
-        if (m_state->settled) return;
+        if (m_state->settled)
+            return;
         m_state->error = std::move(error);
         settle();
     }
@@ -65,10 +71,12 @@ public:
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) {
             state->waiter = h;
-            if (state->settled) post([h] { h.resume(); });
+            if (state->settled)
+                post([h] { h.resume(); });
         }
         T await_resume() {
-            if (state->error) std::rethrow_exception(state->error);
+            if (state->error)
+                std::rethrow_exception(state->error);
             return std::move(*state->value);
         }
     };
@@ -77,7 +85,8 @@ public:
 private:
     void settle() {
         m_state->settled = true;
-        if (auto h = m_state->waiter) post([h] { h.resume(); });
+        if (auto h = m_state->waiter)
+            post([h] { h.resume(); });
     }
     std::shared_ptr<State> m_state;
 };
@@ -114,7 +123,8 @@ inline void startDetached(QCoro::Task<> task,
 // Text of an exception pointer, for logs and messages.
 inline std::string describe(std::exception_ptr error) {
     try {
-        if (error) std::rethrow_exception(error);
+        if (error)
+            std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

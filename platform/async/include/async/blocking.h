@@ -29,14 +29,16 @@ struct WaitState {
 };
 
 template <typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<WaitState> st, std::shared_ptr<std::optional<T>> out) {
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<WaitState> st,
+                      std::shared_ptr<std::optional<T>> out) {
     try {
         out->emplace(co_await std::move(task));
     } catch (...) {
         st->error = std::current_exception();
     }
     st->done = true;
-    if (st->loop) st->loop->quit();
+    if (st->loop)
+        st->loop->quit();
 }
 
 inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::shared_ptr<WaitState> st) {
@@ -46,11 +48,13 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::shared_ptr<WaitState> 
         st->error = std::current_exception();
     }
     st->done = true;
-    if (st->loop) st->loop->quit();
+    if (st->loop)
+        st->loop->quit();
 }
 
 inline void spin(WaitState& st, std::chrono::milliseconds timeout) {
-    if (st.done) return;
+    if (st.done)
+        return;
     QEventLoop loop;
     st.loop = &loop;
     QTimer timer;
@@ -70,14 +74,18 @@ T waitFor(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
     if constexpr (std::is_void_v<T>) {
         auto runner = detail::captureVoid(std::move(task), st);
         detail::spin(*st, timeout);
-        if (!st->done) throw TimedOut();
-        if (st->error) std::rethrow_exception(st->error);
+        if (!st->done)
+            throw TimedOut();
+        if (st->error)
+            std::rethrow_exception(st->error);
     } else {
         auto out = std::make_shared<std::optional<T>>();
         auto runner = detail::capture<T>(std::move(task), st, out);
         detail::spin(*st, timeout);
-        if (!st->done) throw TimedOut();
-        if (st->error) std::rethrow_exception(st->error);
+        if (!st->done)
+            throw TimedOut();
+        if (st->error)
+            std::rethrow_exception(st->error);
         return std::move(**out);
     }
 }

@@ -5,11 +5,13 @@ namespace cloud::embedded {
 namespace {
 
 Value resolve(const Value& v, Timestamp serverTime) {
-    if (v.isServerTimestamp()) return Value(serverTime);
+    if (v.isServerTimestamp())
+        return Value(serverTime);
     if (v.isMap()) {
         Map out;
         for (const auto& [k, e] : v.asMap()) {
-            if (e.isDeleteField()) continue;
+            if (e.isDeleteField())
+                continue;
             out.set(k, resolve(e, serverTime));
         }
         return Value(std::move(out));
@@ -58,15 +60,19 @@ void deletePath(Map& target, const std::vector<std::string>& parts, size_t i) {
         return;
     }
     Value* child = target.find(parts[i]);
-    if (child && child->isMap()) deletePath(child->asMap(), parts, i + 1);
+    if (child && child->isMap())
+        deletePath(child->asMap(), parts, i + 1);
 }
 
 }  // namespace
 
-std::optional<Map> applyWrite(const std::optional<Map>& current, const Write& write, Timestamp serverTime) {
+std::optional<Map> applyWrite(const std::optional<Map>& current, const Write& write,
+                              Timestamp serverTime) {
     switch (write.kind) {
-        case Write::Kind::Delete: return std::nullopt;
-        case Write::Kind::Set: return resolve(Value(write.data), serverTime).asMap();
+        case Write::Kind::Delete:
+            return std::nullopt;
+        case Write::Kind::Set:
+            return resolve(Value(write.data), serverTime).asMap();
         case Write::Kind::MergeSet: {
             Map out = current.value_or(Map{});
             mergeInto(out, write.data, serverTime);
@@ -74,7 +80,8 @@ std::optional<Map> applyWrite(const std::optional<Map>& current, const Write& wr
         }
         case Write::Kind::Update: {
             if (!current)
-                throw Exception(codes::kNotFound, "No document to update: " + write.path.toString());
+                throw Exception(codes::kNotFound,
+                                "No document to update: " + write.path.toString());
             Map out = *current;
             for (const auto& [k, v] : write.data) {
                 FieldPath field(k);

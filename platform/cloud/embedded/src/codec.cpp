@@ -30,7 +30,8 @@ void putVarint(std::string& out, uint64_t v) {
 
 void putFixed(std::string& out, uint64_t v) {
     char buf[8];
-    for (int i = 0; i < 8; ++i) buf[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    for (int i = 0; i < 8; ++i)
+        buf[i] = static_cast<char>((v >> (8 * i)) & 0xff);
     out.append(buf, 8);
 }
 
@@ -47,8 +48,12 @@ void encodeMapInto(std::string& out, const Map& m) {
 
 void encodeValue(std::string& out, const Value& v) {
     switch (v.type()) {
-        case Value::Type::Null: out.push_back(kNull); break;
-        case Value::Type::Boolean: out.push_back(v.asBool() ? kTrue : kFalse); break;
+        case Value::Type::Null:
+            out.push_back(kNull);
+            break;
+        case Value::Type::Boolean:
+            out.push_back(v.asBool() ? kTrue : kFalse);
+            break;
         case Value::Type::Integer:
             out.push_back(kInt);
             putFixed(out, static_cast<uint64_t>(v.asInteger()));
@@ -73,7 +78,8 @@ void encodeValue(std::string& out, const Value& v) {
         case Value::Type::Array:
             out.push_back(kArray);
             putVarint(out, v.asArray().size());
-            for (const auto& e : v.asArray()) encodeValue(out, e);
+            for (const auto& e : v.asArray())
+                encodeValue(out, e);
             break;
         case Value::Type::Map:
             out.push_back(kMap);
@@ -94,7 +100,8 @@ public:
         throw Exception(codes::kInternal, "A stored document is damaged and cannot be read.");
     }
     unsigned char byte() {
-        if (m_pos >= m_in.size()) damaged();
+        if (m_pos >= m_in.size())
+            damaged();
         return static_cast<unsigned char>(m_in[m_pos++]);
     }
     uint64_t varint() {
@@ -102,20 +109,24 @@ public:
         for (int shift = 0; shift < 64; shift += 7) {
             unsigned char b = byte();
             v |= static_cast<uint64_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) return v;
+            if (!(b & 0x80))
+                return v;
         }
         damaged();
     }
     uint64_t fixed() {
-        if (m_in.size() - m_pos < 8) damaged();
+        if (m_in.size() - m_pos < 8)
+            damaged();
         uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(m_in[m_pos + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(static_cast<unsigned char>(m_in[m_pos + i])) << (8 * i);
         m_pos += 8;
         return v;
     }
     std::string text() {
         uint64_t n = varint();
-        if (n > m_in.size() - m_pos) damaged();
+        if (n > m_in.size() - m_pos)
+            damaged();
         std::string s(m_in.substr(m_pos, n));
         m_pos += n;
         return s;
@@ -123,35 +134,46 @@ public:
     size_t count() {
         uint64_t n = varint();
         // Every element takes at least one byte: a larger count is damage.
-        if (n > m_in.size() - m_pos) damaged();
+        if (n > m_in.size() - m_pos)
+            damaged();
         return static_cast<size_t>(n);
     }
     bool atEnd() const { return m_pos == m_in.size(); }
 
     Value value(int depth) {
-        if (depth > 64) damaged();
+        if (depth > 64)
+            damaged();
         switch (byte()) {
-            case kNull: return Value();
-            case kFalse: return Value(false);
-            case kTrue: return Value(true);
-            case kInt: return Value(static_cast<int64_t>(fixed()));
+            case kNull:
+                return Value();
+            case kFalse:
+                return Value(false);
+            case kTrue:
+                return Value(true);
+            case kInt:
+                return Value(static_cast<int64_t>(fixed()));
             case kDouble: {
                 uint64_t bits = fixed();
                 double d;
                 std::memcpy(&d, &bits, 8);
                 return Value(d);
             }
-            case kString: return Value(text());
-            case kTimestamp: return Value(Timestamp{static_cast<int64_t>(fixed())});
+            case kString:
+                return Value(text());
+            case kTimestamp:
+                return Value(Timestamp{static_cast<int64_t>(fixed())});
             case kArray: {
                 size_t n = count();
                 Array a;
                 a.reserve(n);
-                for (size_t i = 0; i < n; ++i) a.push_back(value(depth + 1));
+                for (size_t i = 0; i < n; ++i)
+                    a.push_back(value(depth + 1));
                 return Value(std::move(a));
             }
-            case kMap: return Value(map(depth + 1));
-            default: damaged();
+            case kMap:
+                return Value(map(depth + 1));
+            default:
+                damaged();
         }
     }
     Map map(int depth) {
@@ -181,7 +203,8 @@ std::string encodeMap(const Map& map) {
 Map decodeMap(std::string_view bytes) {
     Reader r(bytes);
     Map m = r.map(0);
-    if (!r.atEnd()) Reader::damaged();
+    if (!r.atEnd())
+        Reader::damaged();
     return m;
 }
 

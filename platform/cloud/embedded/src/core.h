@@ -46,7 +46,8 @@ std::shared_ptr<FunctionsService> makeFunctionsBackend(std::shared_ptr<Core> cor
 
 class FunctionsService : public FunctionsBackend {
 public:
-    virtual void registerFunction(std::string name, std::function<QCoro::Task<Value>(Map)> handler) = 0;
+    virtual void registerFunction(std::string name,
+                                  std::function<QCoro::Task<Value>(Map)> handler) = 0;
 };
 
 }  // namespace cloud::embedded

@@ -40,14 +40,16 @@ public:
 
     struct Watcher;
     struct Registry;
-    uint64_t addQueryWatcher(QuerySpec query, std::function<void(std::vector<DocumentData>)> onResult,
+    uint64_t addQueryWatcher(QuerySpec query,
+                             std::function<void(std::vector<DocumentData>)> onResult,
                              std::function<void(const Exception&)> onError);
     uint64_t addDocumentWatcher(ResourcePath path, std::function<void(DocumentData)> onResult,
                                 std::function<void(const Exception&)> onError);
     std::shared_ptr<Registry> registry() const { return m_registry; }
 
 private:
-    void storeDocument(const std::string& collection, const std::string& id, const Map& data, int64_t version);
+    void storeDocument(const std::string& collection, const std::string& id, const Map& data,
+                       int64_t version);
     void deleteDocument(const std::string& collection, const std::string& id);
     int64_t nextSequence();
     void schedule(uint64_t watcherId);

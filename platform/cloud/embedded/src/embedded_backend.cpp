@@ -15,7 +15,8 @@
 namespace cloud::embedded {
 
 Core::Core(EmbeddedOptions options) : m_options(std::move(options)), m_db(m_options.databasePath) {
-    if (sodium_init() < 0) throw Exception(codes::kInternal, "The cryptography library could not start.");
+    if (sodium_init() < 0)
+        throw Exception(codes::kInternal, "The cryptography library could not start.");
     if (m_options.databasePath != ":memory:") {
         m_db.exec("PRAGMA journal_mode=WAL");
         m_db.exec("PRAGMA synchronous=NORMAL");
@@ -29,16 +30,19 @@ Core::Core(EmbeddedOptions options) : m_options(std::move(options)), m_db(m_opti
 Core::~Core() = default;
 
 int64_t Core::nowMicros() const {
-    if (m_options.clock) return m_options.clock();
+    if (m_options.clock)
+        return m_options.clock();
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 std::string Core::randomId() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string id(20, ' ');
-    for (auto& c : id) c = kAlphabet[randombytes_uniform(sizeof(kAlphabet) - 1)];
+    for (auto& c : id)
+        c = kAlphabet[randombytes_uniform(sizeof(kAlphabet) - 1)];
     return id;
 }
 
@@ -56,14 +60,21 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::open(EmbeddedOptions options) 
     return backend;
 }
 
-BackendServices EmbeddedBackend::services() { return m_services; }
+BackendServices EmbeddedBackend::services() {
+    return m_services;
+}
 
-Hooks& EmbeddedBackend::hooks() { return m_core->hooks(); }
+Hooks& EmbeddedBackend::hooks() {
+    return m_core->hooks();
+}
 
-Core& EmbeddedBackend::core() { return *m_core; }
+Core& EmbeddedBackend::core() {
+    return *m_core;
+}
 
 void EmbeddedBackend::markPlatformOwner(const std::string& uid) {
-    if (auto problem = segmentProblem(uid)) throw Exception(codes::kInvalidArgument, "Invalid uid: " + *problem);
+    if (auto problem = segmentProblem(uid))
+        throw Exception(codes::kInvalidArgument, "Invalid uid: " + *problem);
     Write w;
     w.kind = Write::Kind::MergeSet;
     w.path = ResourcePath({"platformOwners", uid});
@@ -83,25 +94,31 @@ std::string EmbeddedBackend::uidForEmail(const std::string& email) {
 
 std::vector<EmbeddedBackend::ResetRequest> EmbeddedBackend::passwordResetOutbox() {
     std::vector<ResetRequest> out;
-    auto& st = m_core->db().prepare("SELECT id, email, uid, requested_ms FROM reset_outbox ORDER BY id");
-    while (st.step()) out.push_back({st.columnInt(0), st.columnText(1), st.columnText(2), st.columnInt(3)});
+    auto& st =
+        m_core->db().prepare("SELECT id, email, uid, requested_ms FROM reset_outbox ORDER BY id");
+    while (st.step())
+        out.push_back({st.columnInt(0), st.columnText(1), st.columnText(2), st.columnInt(3)});
     st.reset();
     return out;
 }
 
-void EmbeddedBackend::registerFunction(std::string name, std::function<QCoro::Task<Value>(Map)> handler) {
+void EmbeddedBackend::registerFunction(std::string name,
+                                       std::function<QCoro::Task<Value>(Map)> handler) {
     std::static_pointer_cast<FunctionsService>(m_services.functions)
         ->registerFunction(std::move(name), std::move(handler));
 }
 
 BackendServices EmbeddedProvider::createServices(const AppOptions&) {
-    if (!m_backend) m_backend = EmbeddedBackend::open(m_options);
+    if (!m_backend)
+        m_backend = EmbeddedBackend::open(m_options);
     return m_backend->services();
 }
 
 std::string defaultDatabasePath() {
     try {
-        return QDir(prefs::ensureApplicationDataFolder()).filePath("embedded-backend.sqlite3").toStdString();
+        return QDir(prefs::ensureApplicationDataFolder())
+            .filePath("embedded-backend.sqlite3")
+            .toStdString();
     } catch (const std::exception& e) {
         throw Exception(codes::kInternal, e.what());
     }

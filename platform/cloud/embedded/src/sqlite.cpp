@@ -5,14 +5,15 @@
 namespace cloud::embedded {
 
 void throwSqlite(sqlite3* db, const char* what) {
-    std::string msg = std::string("The local database failed (") + what + "): " +
-                      (db ? sqlite3_errmsg(db) : "out of memory");
+    std::string msg = std::string("The local database failed (") + what +
+                      "): " + (db ? sqlite3_errmsg(db) : "out of memory");
     throw Exception(codes::kInternal, msg);
 }
 
 namespace {
 void check(sqlite3_stmt* stmt, int rc, const char* what) {
-    if (rc != SQLITE_OK) throwSqlite(sqlite3_db_handle(stmt), what);
+    if (rc != SQLITE_OK)
+        throwSqlite(sqlite3_db_handle(stmt), what);
 }
 }  // namespace
 
@@ -33,13 +34,16 @@ Statement& Statement::bind(int index, double v) {
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-    check(m_stmt, sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
-          "bind");
+    check(
+        m_stmt,
+        sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+        "bind");
     return *this;
 }
 
 Statement& Statement::bindBlob(int index, const void* data, size_t size) {
-    check(m_stmt, sqlite3_bind_blob64(m_stmt, index, size ? data : "", size, SQLITE_TRANSIENT), "bind");
+    check(m_stmt, sqlite3_bind_blob64(m_stmt, index, size ? data : "", size, SQLITE_TRANSIENT),
+          "bind");
     return *this;
 }
 
@@ -50,8 +54,10 @@ Statement& Statement::bindNull(int index) {
 
 bool Statement::step() {
     int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     sqlite3* db = sqlite3_db_handle(m_stmt);
     sqlite3_reset(m_stmt);
     throwSqlite(db, "step");
@@ -73,8 +79,8 @@ Database::Database(const std::string& path) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string msg = "Cannot open the local database \"" + path + "\": " +
-                          (m_db ? sqlite3_errmsg(m_db) : "out of memory");
+        std::string msg = "Cannot open the local database \"" + path +
+                          "\": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
         throw Exception(codes::kInternal, msg);
@@ -85,13 +91,15 @@ Database::Database(const std::string& path) {
 
 Database::~Database() {
     m_cache.clear();
-    if (m_db) sqlite3_close(m_db);
+    if (m_db)
+        sqlite3_close(m_db);
 }
 
 void Database::exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = std::string("The local database failed: ") + (err ? err : "unknown error");
+        std::string msg =
+            std::string("The local database failed: ") + (err ? err : "unknown error");
         sqlite3_free(err);
         throw Exception(codes::kInternal, msg);
     }
@@ -101,20 +109,25 @@ Statement& Database::prepare(const std::string& sql) {
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
         sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
             throwSqlite(m_db, "prepare");
         auto stmt = std::make_unique<Statement>(raw);
-        it = m_cache.emplace(sql, std::make_pair(std::unique_ptr<sqlite3_stmt, Finalizer>(raw), std::move(stmt)))
+        it = m_cache
+                 .emplace(sql, std::make_pair(std::unique_ptr<sqlite3_stmt, Finalizer>(raw),
+                                              std::move(stmt)))
                  .first;
     }
     return it->second.second->reset();
 }
 
-Database::WriteTransaction::WriteTransaction(Database& db) : m_db(db) { m_db.exec("BEGIN IMMEDIATE"); }
+Database::WriteTransaction::WriteTransaction(Database& db) : m_db(db) {
+    m_db.exec("BEGIN IMMEDIATE");
+}
 
 Database::WriteTransaction::~WriteTransaction() {
-    if (!m_done) sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_done)
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::WriteTransaction::commit() {

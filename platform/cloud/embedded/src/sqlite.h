@@ -71,7 +71,8 @@ private:
     struct Finalizer {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
     };
-    std::unordered_map<std::string, std::pair<std::unique_ptr<sqlite3_stmt, Finalizer>, std::unique_ptr<Statement>>>
+    std::unordered_map<std::string, std::pair<std::unique_ptr<sqlite3_stmt, Finalizer>,
+                                              std::unique_ptr<Statement>>>
         m_cache;
 };
 

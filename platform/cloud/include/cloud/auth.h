@@ -47,11 +47,14 @@ public:
     static Auth& instance();  // of the default app
 
     std::optional<User> currentUser() const;
-    [[nodiscard]] QCoro::Task<User> signInWithEmailAndPassword(std::string email, std::string password);
-    [[nodiscard]] QCoro::Task<User> createUserWithEmailAndPassword(std::string email, std::string password);
+    [[nodiscard]] QCoro::Task<User> signInWithEmailAndPassword(std::string email,
+                                                               std::string password);
+    [[nodiscard]] QCoro::Task<User> createUserWithEmailAndPassword(std::string email,
+                                                                   std::string password);
     [[nodiscard]] QCoro::Task<void> sendPasswordResetEmail(std::string email);
     // Checks the current user's credential again; fails with "no-current-user" when signed out.
-    [[nodiscard]] QCoro::Task<void> reauthenticateWithCredential(std::string email, std::string password);
+    [[nodiscard]] QCoro::Task<void> reauthenticateWithCredential(std::string email,
+                                                                 std::string password);
     [[nodiscard]] QCoro::Task<void> signOut();
     // The current state at once (next event-loop turn), then every change.
     AuthStateRegistration authStateChanges(std::function<void(std::optional<User>)> onChange);

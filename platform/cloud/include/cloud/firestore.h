@@ -54,7 +54,8 @@ private:
 class ListenerRegistration {
 public:
     ListenerRegistration() = default;
-    explicit ListenerRegistration(std::unique_ptr<WatchHandle> handle) : m_handle(std::move(handle)) {}
+    explicit ListenerRegistration(std::unique_ptr<WatchHandle> handle)
+        : m_handle(std::move(handle)) {}
     void remove() { m_handle.reset(); }
     bool active() const { return m_handle != nullptr; }
 
@@ -110,12 +111,15 @@ public:
 
     // Equality filters; at most two of them (the forms the system uses).
     Query where(FieldPath field, Value value) const;
-    Query whereDocumentId(std::string id) const { return where(FieldPath::documentId(), Value(std::move(id))); }
+    Query whereDocumentId(std::string id) const {
+        return where(FieldPath::documentId(), Value(std::move(id)));
+    }
     Query orderBy(FieldPath field, bool descending = false) const;
     Query limit(long count) const;
 
     [[nodiscard]] QCoro::Task<QuerySnapshot> get() const;
-    ListenerRegistration addSnapshotListener(QueryListener onNext, ErrorListener onError = {}) const;
+    ListenerRegistration addSnapshotListener(QueryListener onNext,
+                                             ErrorListener onError = {}) const;
 
     const QuerySpec& spec() const { return m_spec; }
 
@@ -129,7 +133,9 @@ public:
     CollectionReference() = default;
     CollectionReference(std::shared_ptr<DocumentBackend> backend, ResourcePath path);
 
-    std::string id() const { return m_spec.collection.empty() ? std::string() : m_spec.collection.last(); }
+    std::string id() const {
+        return m_spec.collection.empty() ? std::string() : m_spec.collection.last();
+    }
     std::string path() const { return m_spec.collection.toString(); }
     // A new document with a generated id.
     DocumentReference doc() const;
@@ -158,7 +164,8 @@ private:
 
 class Transaction {
 public:
-    Transaction(std::shared_ptr<DocumentBackend> backend, std::unique_ptr<TransactionSession> session);
+    Transaction(std::shared_ptr<DocumentBackend> backend,
+                std::unique_ptr<TransactionSession> session);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -199,8 +206,8 @@ public:
 
 private:
     // `body` lives in the awaiting caller's frame.
-    [[nodiscard]] QCoro::Task<void> runTransactionImpl(const std::function<QCoro::Task<void>(Transaction&)>* body,
-                                                       int maxAttempts);
+    [[nodiscard]] QCoro::Task<void> runTransactionImpl(
+        const std::function<QCoro::Task<void>(Transaction&)>* body, int maxAttempts);
     std::shared_ptr<DocumentBackend> m_backend;
 };
 
@@ -220,13 +227,13 @@ auto Firestore::runTransaction(Handler handler, int maxAttempts)
     // The body is a named local handed over by pointer: g++ 12 mishandles non-trivial
     // temporaries inside a co_await expression.
     if constexpr (std::is_void_v<R>) {
-        std::function<QCoro::Task<void>(Transaction&)> body = [&handler](Transaction& t) -> QCoro::Task<void> {
-            co_await handler(t);
-        };
+        std::function<QCoro::Task<void>(Transaction&)> body =
+            [&handler](Transaction& t) -> QCoro::Task<void> { co_await handler(t); };
         co_await runTransactionImpl(&body, maxAttempts);
     } else {
         std::optional<R> out;
-        std::function<QCoro::Task<void>(Transaction&)> body = [&handler, &out](Transaction& t) -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>(Transaction&)> body =
+            [&handler, &out](Transaction& t) -> QCoro::Task<void> {
             out.emplace(co_await handler(t));
         };
         co_await runTransactionImpl(&body, maxAttempts);

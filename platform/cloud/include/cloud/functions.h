@@ -24,7 +24,9 @@ class Functions {
 public:
     explicit Functions(std::shared_ptr<FunctionsBackend> backend) : m_backend(std::move(backend)) {}
     static Functions& instance();
-    HttpsCallable httpsCallable(std::string name) const { return HttpsCallable(m_backend, std::move(name)); }
+    HttpsCallable httpsCallable(std::string name) const {
+        return HttpsCallable(m_backend, std::move(name));
+    }
 
 private:
     std::shared_ptr<FunctionsBackend> m_backend;

@@ -22,7 +22,8 @@ public:
     [[nodiscard]] QCoro::Task<void> putData(QByteArray bytes, std::string contentType) const;
     // A URL that already carries a query string (callers store and show it).
     [[nodiscard]] QCoro::Task<std::string> getDownloadURL() const;
-    // Fails with "object-not-found" when missing, "download-size-exceeded" when larger than maxSize.
+    // Fails with "object-not-found" when missing, "download-size-exceeded" when larger than
+    // maxSize.
     [[nodiscard]] QCoro::Task<QByteArray> getData(qint64 maxSize) const;
 
 private:
@@ -34,7 +35,9 @@ class Storage {
 public:
     explicit Storage(std::shared_ptr<StorageBackend> backend) : m_backend(std::move(backend)) {}
     static Storage& instance();
-    StorageReference ref(const std::string& path = {}) const { return StorageReference(m_backend, normalise(path)); }
+    StorageReference ref(const std::string& path = {}) const {
+        return StorageReference(m_backend, normalise(path));
+    }
 
 private:
     static std::string normalise(const std::string& path);

@@ -80,7 +80,18 @@ struct DeleteFieldSentinel {
 
 class Value {
 public:
-    enum class Type { Null, Boolean, Integer, Double, String, Timestamp, Array, Map, ServerTimestamp, Delete };
+    enum class Type {
+        Null,
+        Boolean,
+        Integer,
+        Double,
+        String,
+        Timestamp,
+        Array,
+        Map,
+        ServerTimestamp,
+        Delete
+    };
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -158,10 +169,18 @@ private:
     size_t m_i;
 };
 
-inline const Value& Map::valueAt(size_t i) const { return m_values[i]; }
-inline Value& Map::valueAt(size_t i) { return m_values[i]; }
-inline Map::const_iterator Map::begin() const { return const_iterator(this, 0); }
-inline Map::const_iterator Map::end() const { return const_iterator(this, m_keys.size()); }
+inline const Value& Map::valueAt(size_t i) const {
+    return m_values[i];
+}
+inline Value& Map::valueAt(size_t i) {
+    return m_values[i];
+}
+inline Map::const_iterator Map::begin() const {
+    return const_iterator(this, 0);
+}
+inline Map::const_iterator Map::end() const {
+    return const_iterator(this, m_keys.size());
+}
 
 // Equality as the document database's equality filters see it: numbers compare by exact
 // value across integer and real (1 == 1.0, but 2^53+1 != 2^53 as a real); null and NaN

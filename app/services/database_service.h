@@ -1,0 +1,113 @@
+#pragma once
+
+// Data access of the company's business records. Every screen makes its own instance; it
+// holds the default app's database and authentication handles and caches nothing: every
+// operation reads the signed-in account's profile again.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include <cloud/auth.h>
+#include <cloud/firestore.h>
+
+#include "models/business_expense.h"
+#include "models/business_transaction.h"
+#include "models/credit_account.h"
+#include "models/credit_entry.h"
+#include "models/credit_payment.h"
+#include "models/customer.h"
+#include "models/date_time.h"
+#include "models/invoice.h"
+#include "models/product.h"
+#include "services/service_error.h"
+
+namespace ostrel {
+
+class DatabaseService {
+public:
+    // The default app's handles.
+    DatabaseService();
+    DatabaseService(cloud::Firestore db, cloud::Auth auth);
+
+    // Reads.
+    [[nodiscard]] QCoro::Task<std::vector<Product>> getProducts();
+    [[nodiscard]] QCoro::Task<std::vector<Customer>> getCustomers();
+    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getCompanyTransactions();
+    [[nodiscard]] QCoro::Task<std::vector<BusinessExpense>> getExpenses();
+    [[nodiscard]] QCoro::Task<std::vector<CreditAccount>> getCreditAccounts();
+    [[nodiscard]] QCoro::Task<std::vector<CreditEntry>> getCreditEntries(
+        std::string creditAccountId);
+    [[nodiscard]] QCoro::Task<std::vector<CreditPayment>> getCreditPayments(
+        std::string creditAccountId);
+    [[nodiscard]] QCoro::Task<std::optional<Customer>> getCustomerById(std::string customerId);
+    [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getCompanyBranches();
+    [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getActivityLogs();
+    [[nodiscard]] QCoro::Task<std::vector<Customer>> getDeletedCustomers();
+    [[nodiscard]] QCoro::Task<std::vector<Invoice>> getInvoices();
+
+    // Record writes and the activity log.
+    [[nodiscard]] QCoro::Task<void> saveCustomer(Customer customer);
+    [[nodiscard]] QCoro::Task<void> saveCustomers(std::vector<Customer> customers);
+    [[nodiscard]] QCoro::Task<void> saveProduct(Product product);
+    [[nodiscard]] QCoro::Task<void> saveProducts(std::vector<Product> products);
+    [[nodiscard]] QCoro::Task<void> saveExpenses(std::vector<BusinessExpense> expenses);
+    [[nodiscard]] QCoro::Task<void> deleteProduct(std::string productId);
+    [[nodiscard]] QCoro::Task<void> saveCompanyTransaction(BusinessTransaction transaction);
+    [[nodiscard]] QCoro::Task<void> saveTransactions(std::vector<BusinessTransaction> transactions);
+    [[nodiscard]] QCoro::Task<void> saveInvoices(std::vector<Invoice> invoices);
+    [[nodiscard]] QCoro::Task<void> deleteCustomer(std::string customerId, std::string reason);
+    [[nodiscard]] QCoro::Task<void> restoreCustomer(std::string customerId);
+    // Never fails: a failure is only written to the debug console.
+    [[nodiscard]] QCoro::Task<void> logTransactionActivity(BusinessTransaction transaction);
+    [[nodiscard]] QCoro::Task<void> logProductAdded(Product product);
+    [[nodiscard]] QCoro::Task<void> logProductRestocked(Product product, int64_t restockQuantity);
+
+    // Store transactions.
+    [[nodiscard]] QCoro::Task<std::string> generateInvoiceNumber();
+    [[nodiscard]] QCoro::Task<std::string> saveCreditSale(std::string customerPhone,
+                                                          std::optional<DateTime> dueDate,
+                                                          BusinessTransaction transaction);
+    [[nodiscard]] QCoro::Task<std::string> saveOfflineSale(std::string customerPhone,
+                                                           BusinessTransaction transaction);
+    [[nodiscard]] QCoro::Task<void> recordCreditPayment(CreditPayment payment);
+
+    // Account and profile members (shared by the reads, writes and transactions).
+    // The signed-in account's id; throws "No user is currently logged in.".
+    std::string _userId() const;
+    cloud::DocumentReference _userDocument() const;
+    // The profile's fields; an existing document without fields gives an empty map.
+    // Missing document: "User profile was not found.".
+    [[nodiscard]] QCoro::Task<cloud::Map> _getCurrentUserProfile();
+    // Missing document or no fields: "User profile could not be found.".
+    [[nodiscard]] QCoro::Task<cloud::Map> _userProfile();
+    // `companyId` trimmed; empty: "Company information is missing.".
+    [[nodiscard]] QCoro::Task<std::string> _companyId();
+    // `role` trimmed and lower-cased, "staff" when missing.
+    [[nodiscard]] QCoro::Task<std::string> _userRole();
+    // `branchId` trimmed, "" when missing.
+    [[nodiscard]] QCoro::Task<std::string> _userBranchId();
+
+    // The same rules applied to a profile map read once.
+    static std::string companyIdOf(const cloud::Map& profile);
+    static std::string roleOf(const cloud::Map& profile);
+    static std::string branchIdOf(const cloud::Map& profile);
+
+    cloud::Firestore& db() { return m_db; }
+    cloud::Auth& auth() { return m_auth; }
+
+private:
+    [[nodiscard]] QCoro::Task<void> _migrateOldProductsToCompany(std::string companyId);
+    [[nodiscard]] QCoro::Task<void> _migrateOldCustomersToCompany(std::string companyId,
+                                                                  std::string role,
+                                                                  std::string branchId);
+    [[nodiscard]] QCoro::Task<void> _migrateOldExpensesToCompany(std::string companyId);
+
+    cloud::Firestore m_db;
+    cloud::Auth m_auth;
+};
+
+}  // namespace ostrel

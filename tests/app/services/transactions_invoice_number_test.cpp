@@ -1,0 +1,107 @@
+// Drawing invoice numbers from the account's counter.
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "transactions_fixture.h"
+
+namespace {
+
+using cloud::Map;
+using cloud::Value;
+using ostrel::ClockOverride;
+using ostrel::DateTime;
+using testsupport::await;
+
+class InvoiceNumberTest : public testsupport::TransactionsFixture {
+protected:
+    void SetUp() override { uid = signIn(); }  // the draw needs no profile
+    std::string counterPath() const { return userPath("settings/invoice"); }
+};
+
+TEST_F(InvoiceNumberTest, AnAccountWithoutCounterGetsNumberOneOfTheClocksYear) {
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000001");
+    Map counter = read(counterPath());
+    EXPECT_EQ(counter.get("lastNumber"), Value(1));
+    EXPECT_TRUE(counter.get("updatedAt").isTimestamp()) << counter.get("updatedAt").debugString();
+    EXPECT_EQ(counter.keys(), (std::vector<std::string>{"lastNumber", "updatedAt"}));
+}
+
+TEST_F(InvoiceNumberTest, TheCounterContinuesWhateverTheStoredForm) {
+    struct Case {
+        const char* name;
+        std::optional<Map> counter;  // none: no counter document
+        const char* expected;
+        int64_t storedAfter;
+    };
+    const Case cases[] = {
+        {"no document", std::nullopt, "INV-2025-000001", 1},
+        {"document without lastNumber", Map{{"other", 5}}, "INV-2025-000001", 1},
+        {"lastNumber none", Map{{"lastNumber", nullptr}}, "INV-2025-000001", 1},
+        {"integer 41", Map{{"lastNumber", 41}}, "INV-2025-000042", 42},
+        {"real 41.0", Map{{"lastNumber", 41.0}}, "INV-2025-000042", 42},
+        {"real 41.7 truncated", Map{{"lastNumber", 41.7}}, "INV-2025-000042", 42},
+        {"text restarts", Map{{"lastNumber", "41"}}, "INV-2025-000001", 1},
+        {"truth value restarts", Map{{"lastNumber", true}}, "INV-2025-000001", 1},
+        {"six digits in full", Map{{"lastNumber", 999998}}, "INV-2025-999999", 999999},
+        {"seven digits past 999999", Map{{"lastNumber", 999999}}, "INV-2025-1000000", 1000000},
+        {"other fields kept", Map{{"lastNumber", 7}, {"note", "x"}}, "INV-2025-000008", 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.counter)
+            put(counterPath(), *c.counter);
+        EXPECT_EQ(await(service.generateInvoiceNumber()), c.expected);
+        Map after = read(counterPath());
+        EXPECT_EQ(after.get("lastNumber"), Value(c.storedAfter));
+        if (c.counter && c.counter->contains("note")) {
+            EXPECT_EQ(after.get("note"), Value("x"));
+        }
+        await(db.doc(counterPath()).remove());
+    }
+}
+
+// A counter that cannot be continued is refused, never restarted: a restart would repeat
+// numbers already printed.
+TEST_F(InvoiceNumberTest, ACounterThatCannotBeContinuedIsRefusedAndKept) {
+    const Value values[] = {Value(std::numeric_limits<double>::quiet_NaN()),
+                            Value(std::numeric_limits<double>::infinity()), Value(1e30), Value(-5),
+                            Value(std::numeric_limits<int64_t>::max())};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.debugString());
+        put(counterPath(), {{"lastNumber", v}});
+        EXPECT_SERVICE_ERROR(service.generateInvoiceNumber(),
+                             "The invoice counter holds an invalid value.");
+        EXPECT_EQ(read(counterPath()), (Map{{"lastNumber", v}}));
+    }
+}
+
+TEST_F(InvoiceNumberTest, TheYearComesFromTheClockAndTheCounterNeverRestarts) {
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000001");
+    {
+        ClockOverride newYear(DateTime::parse("2026-01-01T00:00:01"));
+        EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2026-000002");
+    }
+    ClockOverride yearEnd(DateTime::parse("2026-12-31T23:59:59.999999"));
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2026-000003");
+}
+
+TEST_F(InvoiceNumberTest, TwoConcurrentDrawsGetDistinctNumbers) {
+    hooks().resetCounts();
+    auto first = service.generateInvoiceNumber();
+    auto second = service.generateInvoiceNumber();
+    std::set<std::string> numbers{await(std::move(first)), await(std::move(second))};
+    EXPECT_EQ(numbers, (std::set<std::string>{"INV-2025-000001", "INV-2025-000002"}));
+    EXPECT_EQ(read(counterPath()).get("lastNumber"), Value(2));
+    // Both read the missing counter; the loser ran again.
+    EXPECT_EQ(hooks().callCount("transaction.begin"), 3);
+}
+
+TEST_F(InvoiceNumberTest, EachAccountHasItsOwnCounter) {
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000001");
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000002");
+    signIn("second@example.com");
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000001");
+}
+
+}  // namespace
