@@ -1,3 +1,4 @@
+#include "models/account_documents.h"
 #include "services/activity_records.h"
 
 #include <QString>
@@ -87,10 +88,7 @@ QCoro::Task<Performer> resolvePerformer(cloud::Firestore db, PerformerSource sou
                 memberKey = trimmedText(memberId);
         }
         if (readable(memberKey)) {
-            auto ref = db.collection("companies")
-                           .doc(source.companyId)
-                           .collection("members")
-                           .doc(memberKey);
+            auto ref = docs::companyMember(db, source.companyId, memberKey);
             auto snap = co_await ref.get();
             if (snap.exists())
                 p.name = trimmedText(snap.data().get("name"));
@@ -110,8 +108,7 @@ QCoro::Task<Performer> resolvePerformer(cloud::Firestore db, PerformerSource sou
         p.branchId = profileBranchId;
     // The main branch (id = company id) has no branch document and falls back to the profile.
     if (companyReadable && readable(p.branchId)) {
-        auto ref =
-            db.collection("companies").doc(source.companyId).collection("branches").doc(p.branchId);
+        auto ref = docs::companyBranch(db, source.companyId, p.branchId);
         auto snap = co_await ref.get();
         if (snap.exists())
             p.branchName = trimmedText(snap.data().get("name"));

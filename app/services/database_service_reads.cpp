@@ -11,8 +11,10 @@ namespace ostrel {
 
 namespace {
 
-constexpr const char* kNoActivityLogPermission = "You do not have permission to view the Activity Log.";
-constexpr const char* kOwnerOnlyDeletedCustomers = "Only the company owner can view deleted customers.";
+constexpr const char* kNoActivityLogPermission =
+    "You do not have permission to view the Activity Log.";
+constexpr const char* kOwnerOnlyDeletedCustomers =
+    "Only the company owner can view deleted customers.";
 
 // Record fields the reads filter, sort or copy by.
 constexpr const char* kId = "id";
@@ -47,15 +49,19 @@ QCoro::Task<Caller> callerFromProfile(DatabaseService* service) {
     auto profile = co_await service->_getCurrentUserProfile();
     Caller caller{DatabaseService::companyIdOf(profile), DatabaseService::roleOf(profile),
                   DatabaseService::branchIdOf(profile)};
-    if (caller.companyId.empty()) throw ServiceError(messages::kCompanyMissing);
+    if (caller.companyId.empty())
+        throw ServiceError(messages::kCompanyMissing);
     co_return caller;
 }
 
 // The records of `collection` the caller may see; nothing when the caller sees no record, in
 // which case the store is not asked at all.
-std::optional<cloud::Query> scoped(const cloud::CollectionReference& collection, const Caller& caller) {
-    if (!caller.branchOnly()) return cloud::Query(collection);
-    if (caller.branchId.empty()) return std::nullopt;
+std::optional<cloud::Query> scoped(const cloud::CollectionReference& collection,
+                                   const Caller& caller) {
+    if (!caller.branchOnly())
+        return cloud::Query(collection);
+    if (caller.branchId.empty())
+        return std::nullopt;
     return collection.where(kBranchId, cloud::Value(caller.branchId));
 }
 
@@ -64,7 +70,8 @@ template <typename Record>
 std::vector<Record> convertAll(const cloud::QuerySnapshot& snapshot) {
     std::vector<Record> records;
     records.reserve(snapshot.size());
-    for (const auto& doc : snapshot.docs()) records.push_back(Record::fromMap(doc.data()));
+    for (const auto& doc : snapshot.docs())
+        records.push_back(Record::fromMap(doc.data()));
     return records;
 }
 
@@ -72,7 +79,8 @@ template <typename Record>
 QCoro::Task<std::vector<Record>> readScoped(cloud::CollectionReference collection, Caller caller) {
     auto query = scoped(collection, caller);
     std::vector<Record> none;
-    if (!query) co_return none;
+    if (!query)
+        co_return none;
     auto snapshot = co_await query->get();
     co_return convertAll<Record>(snapshot);
 }
@@ -98,14 +106,17 @@ struct LegacyCopy {
 
 bool copiedTo(const cloud::Map& legacy, const std::string& companyId) {
     const cloud::Value& marks = legacy.get(kCopiedTo);
-    if (!marks.isArray()) return false;
+    if (!marks.isArray())
+        return false;
     const cloud::Value wanted(companyId);
-    return std::find(marks.asArray().begin(), marks.asArray().end(), wanted) != marks.asArray().end();
+    return std::find(marks.asArray().begin(), marks.asArray().end(), wanted) !=
+           marks.asArray().end();
 }
 
 cloud::Map markedCopy(const cloud::Map& legacy, const std::string& companyId) {
     cloud::Array marks;
-    if (const cloud::Value& old = legacy.get(kCopiedTo); old.isArray()) marks = old.asArray();
+    if (const cloud::Value& old = legacy.get(kCopiedTo); old.isArray())
+        marks = old.asArray();
     marks.emplace_back(companyId);
     cloud::Map mark;
     mark.set(kCopiedTo, cloud::Value(std::move(marks)));
@@ -122,10 +133,12 @@ cloud::Map withoutMarker(const cloud::Map& legacy) {
 // Writes `copies` that the company does not hold yet and marks their sources, in commits of at
 // most 500 writes. Each commit is a transaction that reads its sources and targets again, so
 // that two copies running at once (or a change made meanwhile) cannot write over each other.
-QCoro::Task<void> copyOnce(cloud::Firestore db, std::string companyId, std::vector<LegacyCopy> copies) {
+QCoro::Task<void> copyOnce(cloud::Firestore db, std::string companyId,
+                           std::vector<LegacyCopy> copies) {
     for (size_t start = 0; start < copies.size(); start += kRecordsPerCommit) {
         const size_t end = std::min(copies.size(), start + kRecordsPerCommit);
-        auto handler = [&copies, &companyId, start, end](cloud::Transaction& t) -> QCoro::Task<void> {
+        auto handler = [&copies, &companyId, start,
+                        end](cloud::Transaction& t) -> QCoro::Task<void> {
             std::vector<cloud::DocumentSnapshot> sources;
             std::vector<cloud::DocumentSnapshot> targets;
             for (size_t i = start; i < end; ++i) {
@@ -141,11 +154,13 @@ QCoro::Task<void> copyOnce(cloud::Firestore db, std::string companyId, std::vect
             std::set<std::string> written;
             for (size_t i = start; i < end; ++i) {
                 const auto& source = sources[i - start];
-                if (!source.exists() || copiedTo(source.data(), companyId)) continue;
+                if (!source.exists() || copiedTo(source.data(), companyId))
+                    continue;
                 const std::string targetPath = copies[i].target.path();
                 if (!targets[i - start].exists() && written.insert(targetPath).second)
                     t.set(copies[i].target, copies[i].data, cloud::SetOptions::Merge());
-                t.set(copies[i].source, markedCopy(source.data(), companyId), cloud::SetOptions::Merge());
+                t.set(copies[i].source, markedCopy(source.data(), companyId),
+                      cloud::SetOptions::Merge());
             }
         };
         co_await db.runTransaction(handler);
@@ -154,8 +169,9 @@ QCoro::Task<void> copyOnce(cloud::Firestore db, std::string companyId, std::vect
 
 // Builds the target of a legacy record; an id that cannot be a document id fails the copy
 // before anything is written.
-cloud::DocumentReference legacyTarget(const cloud::CollectionReference& company, const std::string& id,
-                                      const cloud::DocumentSnapshot& legacy, const char* kind) {
+cloud::DocumentReference legacyTarget(const cloud::CollectionReference& company,
+                                      const std::string& id, const cloud::DocumentSnapshot& legacy,
+                                      const char* kind) {
     if (auto problem = cloud::segmentProblem(id))
         throw docs::InvalidIdError("Invalid " + std::string(kind) + " id \"" + id + "\" in " +
                                    legacy.reference().path() + ": " + *problem + ".");
@@ -171,38 +187,47 @@ QCoro::Task<void> DatabaseService::_migrateOldProductsToCompany(std::string comp
     auto snapshot = co_await legacy.get();
     std::vector<LegacyCopy> copies;
     for (const auto& doc : snapshot.docs()) {
-        if (copiedTo(doc.data(), companyId)) continue;
+        if (copiedTo(doc.data(), companyId))
+            continue;
         // A legacy product without a branch belongs to no one in the company.
         auto branch = docs::text(doc.data(), kBranchId);
-        if (branch.empty()) continue;
+        if (branch.empty())
+            continue;
         auto data = withoutMarker(doc.data());
         data.set(kBranchId, cloud::Value(branch));
-        copies.push_back({doc.reference(), legacyTarget(company, doc.id(), doc, "product"), std::move(data)});
+        copies.push_back(
+            {doc.reference(), legacyTarget(company, doc.id(), doc, "product"), std::move(data)});
     }
     auto writing = copyOnce(self->m_db, companyId, std::move(copies));
     co_await writing;
 }
 
-QCoro::Task<void> DatabaseService::_migrateOldCustomersToCompany(std::string companyId, std::string role,
+QCoro::Task<void> DatabaseService::_migrateOldCustomersToCompany(std::string companyId,
+                                                                 std::string role,
                                                                  std::string branchId) {
     auto* self = this;
     Caller caller{companyId, role, branchId};
     // Nothing could be selected: skip the read as well.
-    if (caller.seesNothing()) co_return;
+    if (caller.seesNothing())
+        co_return;
     auto company = docs::companyCollection(self->m_db, companyId, docs::kCustomers);
     auto legacy = docs::userCollection(self->m_db, self->_userId(), docs::kCustomers);
     auto snapshot = co_await legacy.get();
     std::vector<LegacyCopy> copies;
     for (const auto& doc : snapshot.docs()) {
-        if (copiedTo(doc.data(), companyId)) continue;
+        if (copiedTo(doc.data(), companyId))
+            continue;
         auto branch = docs::text(doc.data(), kBranchId);
-        if (caller.branchOnly() && branch != caller.branchId) continue;
+        if (caller.branchOnly() && branch != caller.branchId)
+            continue;
         auto id = docs::text(doc.data(), kId);
-        if (id.empty()) id = doc.id();
+        if (id.empty())
+            id = doc.id();
         auto data = withoutMarker(doc.data());
         data.set(kId, cloud::Value(id));
         data.set(kBranchId, cloud::Value(branch));
-        copies.push_back({doc.reference(), legacyTarget(company, id, doc, "customer"), std::move(data)});
+        copies.push_back(
+            {doc.reference(), legacyTarget(company, id, doc, "customer"), std::move(data)});
     }
     auto writing = copyOnce(self->m_db, companyId, std::move(copies));
     co_await writing;
@@ -215,11 +240,13 @@ QCoro::Task<void> DatabaseService::_migrateOldExpensesToCompany(std::string comp
     auto snapshot = co_await legacy.get();
     std::vector<LegacyCopy> copies;
     for (const auto& doc : snapshot.docs()) {
-        if (copiedTo(doc.data(), companyId)) continue;
+        if (copiedTo(doc.data(), companyId))
+            continue;
         auto data = withoutMarker(doc.data());
         // Every expense is copied; its branch keeps its text form untrimmed.
         data.set(kBranchId, cloud::Value(fields::textForm(doc.data().get(kBranchId))));
-        copies.push_back({doc.reference(), legacyTarget(company, doc.id(), doc, "expense"), std::move(data)});
+        copies.push_back(
+            {doc.reference(), legacyTarget(company, doc.id(), doc, "expense"), std::move(data)});
     }
     auto writing = copyOnce(self->m_db, companyId, std::move(copies));
     co_await writing;
@@ -240,7 +267,8 @@ QCoro::Task<std::vector<Product>> DatabaseService::getProducts() {
 QCoro::Task<std::vector<Customer>> DatabaseService::getCustomers() {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
-    auto copying = self->_migrateOldCustomersToCompany(caller.companyId, caller.role, caller.branchId);
+    auto copying =
+        self->_migrateOldCustomersToCompany(caller.companyId, caller.role, caller.branchId);
     co_await copying;
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kCustomers);
     auto customers = co_await readScoped<Customer>(collection, caller);
@@ -274,22 +302,26 @@ QCoro::Task<std::vector<CreditAccount>> DatabaseService::getCreditAccounts() {
     co_return records;
 }
 
-QCoro::Task<std::vector<CreditEntry>> DatabaseService::getCreditEntries(std::string creditAccountId) {
+QCoro::Task<std::vector<CreditEntry>> DatabaseService::getCreditEntries(
+    std::string creditAccountId) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     auto collection = docs::creditEntries(self->m_db, caller.companyId, creditAccountId);
     auto entries = co_await readScoped<CreditEntry>(collection, caller);
-    std::stable_sort(entries.begin(), entries.end(), [](const CreditEntry& a, const CreditEntry& b) {
-        return a.date().microsecondsSinceEpoch() > b.date().microsecondsSinceEpoch();
-    });
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const CreditEntry& a, const CreditEntry& b) {
+            return a.date().microsecondsSinceEpoch() > b.date().microsecondsSinceEpoch();
+        });
     co_return entries;
 }
 
-QCoro::Task<std::vector<CreditPayment>> DatabaseService::getCreditPayments(std::string creditAccountId) {
+QCoro::Task<std::vector<CreditPayment>> DatabaseService::getCreditPayments(
+    std::string creditAccountId) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     // Every payment of the account, whoever asks: the account itself was reached in scope.
-    auto query = docs::creditPayments(self->m_db, caller.companyId, creditAccountId).orderBy(kDate, true);
+    auto query =
+        docs::creditPayments(self->m_db, caller.companyId, creditAccountId).orderBy(kDate, true);
     auto snapshot = co_await query.get();
     co_return convertAll<CreditPayment>(snapshot);
 }
@@ -301,7 +333,8 @@ QCoro::Task<std::optional<Customer>> DatabaseService::getCustomerById(std::strin
                    .doc(docs::checkedId("customer", customerId));
     auto snapshot = co_await ref.get();
     std::optional<Customer> customer;
-    if (snapshot.exists() && !snapshot.data().empty()) customer = Customer::fromMap(snapshot.data());
+    if (snapshot.exists() && !snapshot.data().empty())
+        customer = Customer::fromMap(snapshot.data());
     co_return customer;
 }
 
@@ -310,10 +343,12 @@ QCoro::Task<std::vector<cloud::Map>> DatabaseService::getCompanyBranches() {
     auto caller = co_await callerFromProfileFields(self);
     auto collection = docs::companyBranches(self->m_db, caller.companyId);
     std::vector<cloud::Map> branches;
-    if (caller.seesNothing()) co_return branches;
+    if (caller.seesNothing())
+        co_return branches;
     // Managers and staff see the document of their own branch.
     cloud::Query query = collection;
-    if (caller.branchOnly()) query = collection.whereDocumentId(docs::checkedId("branch", caller.branchId));
+    if (caller.branchOnly())
+        query = collection.whereDocumentId(docs::checkedId("branch", caller.branchId));
     auto snapshot = co_await query.get();
     for (const auto& doc : snapshot.docs()) {
         cloud::Map branch = doc.data();
@@ -332,7 +367,8 @@ QCoro::Task<std::vector<cloud::Map>> DatabaseService::getActivityLogs() {
     cloud::Query query = collection;
     if (caller.role == docs::role::kManager) {
         // Records without the scope key (a restore) never reach a manager.
-        if (caller.branchId.empty()) co_return logs;
+        if (caller.branchId.empty())
+            co_return logs;
         query = collection.where(kCustomerBranchId, cloud::Value(caller.branchId));
     } else if (caller.role != docs::role::kOwner && caller.role != docs::role::kAdmin) {
         throw ServiceError(kNoActivityLogPermission);
@@ -352,7 +388,8 @@ QCoro::Task<std::vector<cloud::Map>> DatabaseService::getActivityLogs() {
 QCoro::Task<std::vector<Customer>> DatabaseService::getDeletedCustomers() {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
-    if (caller.role != docs::role::kOwner) throw ServiceError(kOwnerOnlyDeletedCustomers);
+    if (caller.role != docs::role::kOwner)
+        throw ServiceError(kOwnerOnlyDeletedCustomers);
     auto query = docs::companyCollection(self->m_db, caller.companyId, docs::kCustomers)
                      .where(kIsDeleted, cloud::Value(true));
     auto snapshot = co_await query.get();

@@ -1,6 +1,7 @@
 // The store transactions of DatabaseService: invoice numbers, credit sales, replayed offline
 // sales and credit repayments. Each reads everything it needs inside its transaction before
 // writing, so a re-run after contention sees the current state and takes the time anew.
+#include "models/account_documents.h"
 #include "services/database_service.h"
 
 #include <QDate>
@@ -109,7 +110,7 @@ SaleDocuments saleDocuments(const cloud::Firestore& db, const cloud::DocumentRef
     if (kind == SaleKind::Credit)
         requireSegment("customer id", sale.customerId());
 
-    const auto company = db.collection("companies").doc(companyId);
+    const auto company = docs::company(db, companyId);
     SaleDocuments docs;
     docs.product = company.collection("products").doc(sale.productId());
     docs.marker = user.collection("transactions").doc(sale.id());
@@ -306,10 +307,7 @@ QCoro::Task<void> DatabaseService::recordCreditPayment(CreditPayment payment) {
     requireSegment("credit account id", payment.creditAccountId());
     requireSegment("payment id", payment.id());
 
-    const auto account = db.collection("companies")
-                             .doc(companyId)
-                             .collection("creditAccounts")
-                             .doc(payment.creditAccountId());
+    const auto account = docs::creditAccount(db, companyId, payment.creditAccountId());
     const auto paymentDoc = account.collection("payments").doc(payment.id());
     auto handler = [account, paymentDoc, payment](cloud::Transaction& t) -> QCoro::Task<void> {
         const auto snap = co_await t.get(account);

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "models/account_documents.h"
 #include "services/activity_records.h"
 #include "services/database_service.h"
 #include "services/writes_detail.h"
@@ -32,7 +33,7 @@ constexpr const char* kDeletionTexts[] = {
 
 cloud::CollectionReference companyCollection(const cloud::Firestore& db,
                                              const std::string& companyId, const char* name) {
-    return db.collection("companies").doc(companyId).collection(name);
+    return docs::companyCollection(db, companyId, name);
 }
 
 // The company id of a profile map; the company id also becomes a path segment.

@@ -26,7 +26,8 @@ TEST(AccountDocuments, ReadersNormaliseAsTheReadersCompare) {
         {{{"role", " ADMIN "}}, "admin"},
         {{{"role", "   "}}, ""},  // present but blank: not "missing"
     };
-    for (const auto& c : roles) EXPECT_EQ(docs::roleOf(c.doc), c.role) << c.doc.get("role").debugString();
+    for (const auto& c : roles)
+        EXPECT_EQ(docs::roleOf(c.doc), c.role) << c.doc.get("role").debugString();
 
     EXPECT_EQ(docs::branchNameOf({}), "Unnamed Branch");
     EXPECT_EQ(docs::branchNameOf({{"name", cloud::Value()}}), "Unnamed Branch");
@@ -40,10 +41,8 @@ TEST(AccountDocuments, PlatformOwnerTestsDifferInStrictness) {
         bool securityPage;
     };
     const Case cases[] = {
-        {"platform_owner", true, true},
-        {"PLATFORM_OWNER", true, false},
-        {"platform_owner ", true, false},
-        {"owner", false, false},
+        {"platform_owner", true, true},   {"PLATFORM_OWNER", true, false},
+        {"platform_owner ", true, false}, {"owner", false, false},
         {cloud::Value(), false, false},
     };
     for (const auto& c : cases) {
@@ -56,7 +55,9 @@ TEST(AccountDocuments, PlatformOwnerTestsDifferInStrictness) {
 }
 
 TEST(AccountDocuments, PathBuildersCheckEveryIdAsOneSegment) {
-    auto backend = cloud::embedded::EmbeddedBackend::open({.databasePath = ":memory:"});
+    cloud::embedded::EmbeddedOptions options;
+    options.databasePath = ":memory:";
+    auto backend = cloud::embedded::EmbeddedBackend::open(options);
     cloud::Firestore db(backend->services().documents);
 
     EXPECT_EQ(docs::userProfile(db, "u1").path(), "users/u1");
@@ -64,7 +65,8 @@ TEST(AccountDocuments, PathBuildersCheckEveryIdAsOneSegment) {
     EXPECT_EQ(docs::platformOwner(db, "u1").path(), "platformOwners/u1");
     EXPECT_EQ(docs::companyMember(db, "c1", "m1").path(), "companies/c1/members/m1");
     EXPECT_EQ(docs::companyBranch(db, "c1", "b1").path(), "companies/c1/branches/b1");
-    EXPECT_EQ(docs::creditPayments(db, "c1", "k1").path(), "companies/c1/creditAccounts/k1/payments");
+    EXPECT_EQ(docs::creditPayments(db, "c1", "k1").path(),
+              "companies/c1/creditAccounts/k1/payments");
     EXPECT_EQ(docs::invitation(db, "i1").path(), "invitations/i1");
 
     struct Bad {
@@ -72,9 +74,11 @@ TEST(AccountDocuments, PathBuildersCheckEveryIdAsOneSegment) {
         const char* message;
     };
     const Bad bad[] = {
-        {[&] { docs::company(db, "a/b"); }, "Invalid company id \"a/b\": the id \"a/b\" contains \"/\"."},
+        {[&] { docs::company(db, "a/b"); },
+         "Invalid company id \"a/b\": the id \"a/b\" contains \"/\"."},
         {[&] { docs::userProfile(db, ""); }, "Invalid user id \"\": an id must not be empty."},
-        {[&] { docs::companyMember(db, "c1", ".."); }, "Invalid member id \"..\": the id \"..\" is not allowed."},
+        {[&] { docs::companyMember(db, "c1", ".."); },
+         "Invalid member id \"..\": the id \"..\" is not allowed."},
         {[&] { docs::creditEntries(db, "c1", "__k__"); },
          "Invalid credit account id \"__k__\": the id \"__k__\" is reserved."},
     };

@@ -7,8 +7,8 @@
 namespace testsupport {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Le;
 
 constexpr const char* kMarker = "copiedToCompanyIds";
@@ -47,7 +47,8 @@ TEST_F(ReadsFixture, LegacyCustomersAreCopiedUnderTheirIdField) {
     put(legacy("customers/d2"), customerMap(" k-7 ", "b2"));
     put(legacy("customers/d3"), without(without(customerMap("", ""), "id"), "branchId"));
 
-    EXPECT_EQ(sorted(idsOf(await(service.getCustomers()))), (std::vector<std::string>{"d1", "d3", "k-7"}));
+    EXPECT_EQ(sorted(idsOf(await(service.getCustomers()))),
+              (std::vector<std::string>{"d1", "d3", "k-7"}));
     auto expected = blankId;
     expected.set("id", "d1");
     expected.set("branchId", "b1");
@@ -90,7 +91,8 @@ TEST_F(ReadsFixture, LegacyExpensesAreCopiedWhateverTheirBranch) {
     numbered.set("branchId", 5);
     put(legacy("expenses/e3"), numbered);
 
-    EXPECT_EQ(sorted(idsOf(await(service.getExpenses()))), (std::vector<std::string>{"e1", "e2", "e3"}));
+    EXPECT_EQ(sorted(idsOf(await(service.getExpenses()))),
+              (std::vector<std::string>{"e1", "e2", "e3"}));
     EXPECT_EQ(read(company("expenses/e1")).get("branchId"), cloud::Value(""));
     EXPECT_EQ(read(company("expenses/e2")).get("branchId"), cloud::Value(" b2 "));  // not trimmed
     EXPECT_EQ(read(company("expenses/e3")).get("branchId"), cloud::Value("5"));
@@ -105,18 +107,24 @@ struct Kind {
     std::vector<std::string> (*read)(ostrel::DatabaseService&);
 };
 
-void PrintTo(const Kind& k, std::ostream* os) { *os << k.collection; }
+void PrintTo(const Kind& k, std::ostream* os) {
+    *os << k.collection;
+}
 
 const Kind kKinds[] = {
-    {"products", productMap, "name", [](ostrel::DatabaseService& s) { return idsOf(await(s.getProducts())); }},
-    {"customers", [](const std::string& id, const std::string& b) { return customerMap(id, b); }, "name",
-     [](ostrel::DatabaseService& s) { return idsOf(await(s.getCustomers())); }},
-    {"expenses", expenseMap, "title", [](ostrel::DatabaseService& s) { return idsOf(await(s.getExpenses())); }},
+    {"products", productMap, "name",
+     [](ostrel::DatabaseService& s) { return idsOf(await(s.getProducts())); }},
+    {"customers", [](const std::string& id, const std::string& b) { return customerMap(id, b); },
+     "name", [](ostrel::DatabaseService& s) { return idsOf(await(s.getCustomers())); }},
+    {"expenses", expenseMap, "title",
+     [](ostrel::DatabaseService& s) { return idsOf(await(s.getExpenses())); }},
 };
 
 class LegacyOnceTest : public ReadsFixture, public ::testing::WithParamInterface<Kind> {
 protected:
-    std::string path(const std::string& id) { return std::string(GetParam().collection) + "/" + id; }
+    std::string path(const std::string& id) {
+        return std::string(GetParam().collection) + "/" + id;
+    }
 };
 
 TEST_P(LegacyOnceTest, ChangesAndDeletionsInTheCompanySurviveLaterReads) {
@@ -190,7 +198,8 @@ TEST_F(ReadsFixture, ACopyOverlappingAnotherCopyAndAChangeWritesNothingBack) {
 TEST_F(ReadsFixture, AFailedCopyFailsTheReadAndIsDoneByTheNextOne) {
     profile("owner", std::nullopt);
     put(legacy("expenses/e1"), expenseMap("e1", "b1"));
-    hooks().failNext("transaction.commit", cloud::Exception("unavailable", "The service is unavailable."));
+    hooks().failNext("transaction.commit",
+                     cloud::Exception("unavailable", "The service is unavailable."));
     EXPECT_FAILS_WITH(service.getExpenses(), "The service is unavailable.");
     EXPECT_FALSE(exists(company("expenses/e1")));
     EXPECT_FALSE(read(legacy("expenses/e1")).contains(kMarker));
@@ -202,7 +211,8 @@ TEST_F(ReadsFixture, AFailedCopyFailsTheReadAndIsDoneByTheNextOne) {
 // Records how many writes each commit (batch or transaction) carries.
 class CommitSizes : public cloud::DocumentBackend {
 public:
-    explicit CommitSizes(std::shared_ptr<cloud::DocumentBackend> inner) : m_inner(std::move(inner)) {}
+    explicit CommitSizes(std::shared_ptr<cloud::DocumentBackend> inner)
+        : m_inner(std::move(inner)) {}
     std::vector<size_t> sizes;
 
     std::string generateId() override { return m_inner->generateId(); }
@@ -220,14 +230,14 @@ public:
         auto inner = co_await m_inner->beginTransaction();
         co_return std::make_unique<Session>(std::move(inner), &sizes);
     }
-    std::unique_ptr<cloud::WatchHandle> watchQuery(cloud::QuerySpec query,
-                                                   std::function<void(std::vector<cloud::DocumentData>)> onResult,
-                                                   std::function<void(const cloud::Exception&)> onError) override {
+    std::unique_ptr<cloud::WatchHandle> watchQuery(
+        cloud::QuerySpec query, std::function<void(std::vector<cloud::DocumentData>)> onResult,
+        std::function<void(const cloud::Exception&)> onError) override {
         return m_inner->watchQuery(std::move(query), std::move(onResult), std::move(onError));
     }
-    std::unique_ptr<cloud::WatchHandle> watchDocument(cloud::ResourcePath path,
-                                                      std::function<void(cloud::DocumentData)> onResult,
-                                                      std::function<void(const cloud::Exception&)> onError) override {
+    std::unique_ptr<cloud::WatchHandle> watchDocument(
+        cloud::ResourcePath path, std::function<void(cloud::DocumentData)> onResult,
+        std::function<void(const cloud::Exception&)> onError) override {
         return m_inner->watchDocument(std::move(path), std::move(onResult), std::move(onError));
     }
 
@@ -282,9 +292,8 @@ TEST_F(ReadsFixture, ManyLegacyRecordsAllArriveInCommitsOfAtMost500Writes) {
 TEST_F(ReadsFixture, ALegacyCustomerIdThatIsNoPathSegmentFailsAndWritesNothing) {
     profile("owner", std::nullopt);
     // Enough valid records before the bad one to fill a first commit.
-    seedLegacy(db, legacy("customers"), 300, [](const std::string& id, const std::string& b) {
-        return customerMap(id, b);
-    });
+    seedLegacy(db, legacy("customers"), 300,
+               [](const std::string& id, const std::string& b) { return customerMap(id, b); });
     const std::pair<const char*, const char*> bad[] = {
         {"a/b", "the id \"a/b\" contains \"/\""},
         {" .. ", "the id \"..\" is not allowed"},
@@ -295,7 +304,8 @@ TEST_F(ReadsFixture, ALegacyCustomerIdThatIsNoPathSegmentFailsAndWritesNothing) 
         put(legacy("customers/zz"), customerMap(id, "b1"));
         const std::string trimmed = ostrel::docs::trim(id);
         EXPECT_FAILS_WITH(service.getCustomers(), "Invalid customer id \"" + trimmed + "\" in " +
-                                                      legacy("customers/zz") + ": " + problem + ".");
+                                                      legacy("customers/zz") + ": " + problem +
+                                                      ".");
         EXPECT_EQ(count(company("customers")), 0u);
         EXPECT_FALSE(read(legacy("customers/r0000")).contains(kMarker));
     }

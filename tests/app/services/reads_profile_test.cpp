@@ -26,16 +26,23 @@ struct Read {
 
 const Read kReads[] = {
     {"getProducts", Source::Fields, [](DatabaseService& s) { await(s.getProducts()); }},
-    {"getCompanyTransactions", Source::Fields, [](DatabaseService& s) { await(s.getCompanyTransactions()); }},
+    {"getCompanyTransactions", Source::Fields,
+     [](DatabaseService& s) { await(s.getCompanyTransactions()); }},
     {"getExpenses", Source::Fields, [](DatabaseService& s) { await(s.getExpenses()); }},
-    {"getCompanyBranches", Source::Fields, [](DatabaseService& s) { await(s.getCompanyBranches()); }},
+    {"getCompanyBranches", Source::Fields,
+     [](DatabaseService& s) { await(s.getCompanyBranches()); }},
     {"getCustomers", Source::Profile, [](DatabaseService& s) { await(s.getCustomers()); }},
-    {"getCreditAccounts", Source::Profile, [](DatabaseService& s) { await(s.getCreditAccounts()); }},
-    {"getCreditEntries", Source::Profile, [](DatabaseService& s) { await(s.getCreditEntries("a1")); }},
-    {"getCreditPayments", Source::Profile, [](DatabaseService& s) { await(s.getCreditPayments("a1")); }},
-    {"getCustomerById", Source::Profile, [](DatabaseService& s) { await(s.getCustomerById("k1")); }},
+    {"getCreditAccounts", Source::Profile,
+     [](DatabaseService& s) { await(s.getCreditAccounts()); }},
+    {"getCreditEntries", Source::Profile,
+     [](DatabaseService& s) { await(s.getCreditEntries("a1")); }},
+    {"getCreditPayments", Source::Profile,
+     [](DatabaseService& s) { await(s.getCreditPayments("a1")); }},
+    {"getCustomerById", Source::Profile,
+     [](DatabaseService& s) { await(s.getCustomerById("k1")); }},
     {"getActivityLogs", Source::Profile, [](DatabaseService& s) { await(s.getActivityLogs()); }},
-    {"getDeletedCustomers", Source::Profile, [](DatabaseService& s) { await(s.getDeletedCustomers()); }},
+    {"getDeletedCustomers", Source::Profile,
+     [](DatabaseService& s) { await(s.getDeletedCustomers()); }},
     {"getInvoices", Source::Account, [](DatabaseService& s) { await(s.getInvoices()); }},
 };
 
@@ -60,24 +67,38 @@ struct ProfileCase {
 const ProfileCase kCases[] = {
     {"signed_out", false, std::nullopt, {msg::kNotLoggedIn, msg::kNotLoggedIn, msg::kNotLoggedIn}},
     {"no_profile", true, std::nullopt, {msg::kProfileCouldNotBeFound, msg::kProfileNotFound, "ok"}},
-    {"profile_without_fields", true, cloud::Map{}, {msg::kProfileCouldNotBeFound, msg::kCompanyMissing, "ok"}},
-    {"blank_company", true, cloud::Map{{"companyId", "   "}, {"role", "owner"}},
+    {"profile_without_fields",
+     true,
+     cloud::Map{},
+     {msg::kProfileCouldNotBeFound, msg::kCompanyMissing, "ok"}},
+    {"blank_company",
+     true,
+     cloud::Map{{"companyId", "   "}, {"role", "owner"}},
      {msg::kCompanyMissing, msg::kCompanyMissing, "ok"}},
     // A staff member (missing role) without a company meets the company check before any
     // rights check (activity log, deleted customers).
-    {"staff_without_company", true, cloud::Map{{"branchId", "b1"}},
+    {"staff_without_company",
+     true,
+     cloud::Map{{"branchId", "b1"}},
      {msg::kCompanyMissing, msg::kCompanyMissing, "ok"}},
-    {"complete_owner", true, cloud::Map{{"companyId", " c1 "}, {"role", "OWNER"}}, {"ok", "ok", "ok"}},
+    {"complete_owner",
+     true,
+     cloud::Map{{"companyId", " c1 "}, {"role", "OWNER"}},
+     {"ok", "ok", "ok"}},
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProfileErrorTest : public ReadsFixture, public ::testing::WithParamInterface<ProfileCase> {};
 
 TEST_P(ProfileErrorTest, EachReadRaisesTheMessageOfItsProfileSource) {
     const ProfileCase& c = GetParam();
-    if (c.signedIn) signIn();
-    if (c.profile) setProfile(*c.profile);
+    if (c.signedIn)
+        signIn();
+    if (c.profile)
+        setProfile(*c.profile);
     for (const Read& r : kReads) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(outcome([&] { r.run(service); }), c.expected[static_cast<int>(r.source)]);
@@ -95,7 +116,8 @@ TEST_F(ReadsFixture, CompanyIdThatIsNoPathSegmentFailsClearly) {
     hooks().resetCounts();
     const std::string expected = "Invalid company id \"x/y\": the id \"x/y\" contains \"/\".";
     for (const Read& r : kReads) {
-        if (r.source == Source::Account) continue;
+        if (r.source == Source::Account)
+            continue;
         SCOPED_TRACE(r.name);
         EXPECT_EQ(outcome([&] { r.run(service); }), expected);
     }

@@ -9,9 +9,9 @@
 namespace testsupport {
 namespace {
 
+using ostrel::DateTime;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ostrel::DateTime;
 
 constexpr const char* kOwnerOnly = "Only the company owner can view deleted customers.";
 constexpr const char* kNoLogRights = "You do not have permission to view the Activity Log.";
@@ -51,10 +51,12 @@ TEST_F(ReadsFixture, CustomerByIdIsNotScopedAndReturnsDeletedOnes) {
 TEST_F(ReadsFixture, IdArgumentsThatAreNoPathSegmentFailBeforeTheStore) {
     profile("owner", std::nullopt);
     hooks().resetCounts();
-    EXPECT_FAILS_WITH(service.getCustomerById("a/b"), "Invalid customer id \"a/b\": the id \"a/b\" contains \"/\".");
+    EXPECT_FAILS_WITH(service.getCustomerById("a/b"),
+                      "Invalid customer id \"a/b\": the id \"a/b\" contains \"/\".");
     EXPECT_FAILS_WITH(service.getCreditEntries(".."),
                       "Invalid credit account id \"..\": the id \"..\" is not allowed.");
-    EXPECT_FAILS_WITH(service.getCreditPayments(""), "Invalid credit account id \"\": an id must not be empty.");
+    EXPECT_FAILS_WITH(service.getCreditPayments(""),
+                      "Invalid credit account id \"\": an id must not be empty.");
     EXPECT_EQ(hooks().callCount("query"), 0);
     EXPECT_EQ(hooks().callCount("get"), 3);  // the three profile reads only
 }
@@ -65,13 +67,17 @@ class ActivityLogTest : public ReadsFixture {
 protected:
     void SetUp() override {
         profile("owner", std::nullopt);
-        put(company("activityLogs/a1"), {{"action", "customer_deleted"}, {"customerBranchId", "b1"},
+        put(company("activityLogs/a1"), {{"action", "customer_deleted"},
+                                         {"customerBranchId", "b1"},
                                          {"timestamp", "2025-03-05T10:00:00.000"}});
-        put(company("activityLogs/a2"), {{"action", "product_added"}, {"customerBranchId", "b2"},
+        put(company("activityLogs/a2"), {{"action", "product_added"},
+                                         {"customerBranchId", "b2"},
                                          {"timestamp", "2025-03-06T09:00:00.000"}});
         // A restore carries no scope key.
-        put(company("activityLogs/a3"), {{"action", "customer_restored"}, {"timestamp", "2025-03-07T08:00:00.000"}});
-        put(company("activityLogs/a4"), {{"action", "transaction_created"}, {"customerBranchId", "b1"}});
+        put(company("activityLogs/a3"),
+            {{"action", "customer_restored"}, {"timestamp", "2025-03-07T08:00:00.000"}});
+        put(company("activityLogs/a4"),
+            {{"action", "transaction_created"}, {"customerBranchId", "b1"}});
     }
 };
 
@@ -109,7 +115,8 @@ TEST_F(ActivityLogTest, RightsAndScopePerRole) {
 }
 
 TEST_F(ActivityLogTest, IdIsTheDocumentIdInPlaceOrAddedLast) {
-    put(company("activityLogs/a1"), {{"id", "stale"}, {"action", "customer_deleted"},
+    put(company("activityLogs/a1"), {{"id", "stale"},
+                                     {"action", "customer_deleted"},
                                      {"timestamp", "2025-03-05T10:00:00.000"}});
     auto logs = await(service.getActivityLogs());
     ASSERT_EQ(logs.size(), 4u);
@@ -141,14 +148,17 @@ TEST_F(ReadsFixture, BranchesCarryTheirDocumentIdAndANameInScope) {
     profile("staff", kCompany);
     EXPECT_TRUE(await(service.getCompanyBranches()).empty());
     profile("staff", "x/y");
-    EXPECT_FAILS_WITH(service.getCompanyBranches(), "Invalid branch id \"x/y\": the id \"x/y\" contains \"/\".");
+    EXPECT_FAILS_WITH(service.getCompanyBranches(),
+                      "Invalid branch id \"x/y\": the id \"x/y\" contains \"/\".");
 }
 
 // --- Credit lists --------------------------------------------------------------------------
 
 TEST_F(ReadsFixture, CreditEntriesNewestFirstAndPaymentsUnscoped) {
     profile("staff", "b1");
-    const auto day = [](int d) { return DateTime::parse("2025-03-0" + std::to_string(d) + "T12:00:00.000"); };
+    const auto day = [](int d) {
+        return DateTime::parse("2025-03-0" + std::to_string(d) + "T12:00:00.000");
+    };
     put(company("creditAccounts/acc/entries/e1"), creditEntryMap("e1", "b1", day(1)));
     put(company("creditAccounts/acc/entries/e2"), creditEntryMap("e2", "b1", day(3)));
     put(company("creditAccounts/acc/entries/e3"), creditEntryMap("e3", "b1", day(2)));
@@ -229,7 +239,8 @@ TEST_F(ReadsFixture, OneMalformedDocumentFailsTheRead) {
     }
 
     signIn("other@example.com");
-    put("users/" + service._userId() + "/invoices/s1", cloud::Map{{"id", "s1"}, {"date", "2025-03-05T10:00:00.000"}});
+    put("users/" + service._userId() + "/invoices/s1",
+        cloud::Map{{"id", "s1"}, {"date", "2025-03-05T10:00:00.000"}});
     EXPECT_THROW(await(service.getInvoices()), ostrel::TypeError);
 }
 

@@ -20,19 +20,24 @@ struct ScopedRead {
 };
 
 const ScopedRead kReads[] = {
-    {"getProducts", "products", productMap, [](DatabaseService& s) { return idsOf(await(s.getProducts())); }, 1},
-    {"getCustomers", "customers", [](const std::string& id, const std::string& b) { return customerMap(id, b); },
+    {"getProducts", "products", productMap,
+     [](DatabaseService& s) { return idsOf(await(s.getProducts())); }, 1},
+    {"getCustomers", "customers",
+     [](const std::string& id, const std::string& b) { return customerMap(id, b); },
      [](DatabaseService& s) { return idsOf(await(s.getCustomers())); }, 0},
     {"getCompanyTransactions", "transactions", saleMap,
      [](DatabaseService& s) { return idsOf(await(s.getCompanyTransactions())); }, 0},
-    {"getExpenses", "expenses", expenseMap, [](DatabaseService& s) { return idsOf(await(s.getExpenses())); }, 1},
+    {"getExpenses", "expenses", expenseMap,
+     [](DatabaseService& s) { return idsOf(await(s.getExpenses())); }, 1},
     {"getCreditAccounts", "creditAccounts", creditAccountMap,
      [](DatabaseService& s) { return idsOf(await(s.getCreditAccounts())); }, 0},
     {"getCreditEntries", "creditAccounts/acc1/entries",
      [](const std::string& id, const std::string& b) { return creditEntryMap(id, b); },
      [](DatabaseService& s) { return idsOf(await(s.getCreditEntries("acc1"))); }, 0},
     {"getCompanyBranches", "branches",
-     [](const std::string&, const std::string&) { return cloud::Map{{"name", "Branch"}}; },
+     [](const std::string&, const std::string&) {
+         return cloud::Map{{"name", "Branch"}};
+     },
      [](DatabaseService& s) { return idsOf(await(s.getCompanyBranches())); }, 0, true},
 };
 
@@ -60,7 +65,9 @@ const RoleCase kRoles[] = {
     {"missing_role_without_branch", std::nullopt, std::nullopt, ""},
 };
 
-void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScopeTest : public ReadsFixture, public ::testing::WithParamInterface<RoleCase> {};
 
@@ -71,15 +78,19 @@ TEST_P(ScopeTest, EveryScopedReadFollowsTheCallersBranch) {
         SCOPED_TRACE(r.name);
         std::vector<std::string> all, expected;
         for (const char* branch : kBranches) {
-            if (r.byDocumentId && (std::string(branch).empty() || branch == std::string(kCompany))) continue;
-            std::string id = r.byDocumentId ? branch : std::string("in-") + (*branch ? branch : "none");
+            if (r.byDocumentId && (std::string(branch).empty() || branch == std::string(kCompany)))
+                continue;
+            std::string id =
+                r.byDocumentId ? branch : std::string("in-") + (*branch ? branch : "none");
             put(company(r.collection) + "/" + id, r.make(id, branch));
-            if (!c.sees || (!c.sees->empty() && *c.sees == branch)) expected.push_back(id);
+            if (!c.sees || (!c.sees->empty() && *c.sees == branch))
+                expected.push_back(id);
         }
         hooks().resetCounts();
         EXPECT_EQ(sorted(r.read(service)), sorted(expected));
         if (c.sees && c.sees->empty()) {
-            EXPECT_EQ(hooks().callCount("query"), r.legacyQueries) << "the company collection was queried";
+            EXPECT_EQ(hooks().callCount("query"), r.legacyQueries)
+                << "the company collection was queried";
         }
     }
 }
@@ -92,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Roles, ScopeTest, ::testing::ValuesIn(kRoles),
 TEST_F(ReadsFixture, NoBranchNeverTouchesTheCompanyCollections) {
     profile("staff", std::nullopt);
     put(company("products/p1"), productMap("p1", ""));
-    hooks().failNext("query", cloud::Exception("permission-denied", "company queried"), 100, "companies/");
+    hooks().failNext("query", cloud::Exception("permission-denied", "company queried"), 100,
+                     "companies/");
     EXPECT_TRUE(await(service.getProducts()).empty());
     EXPECT_TRUE(await(service.getCustomers()).empty());
     EXPECT_TRUE(await(service.getCompanyTransactions()).empty());

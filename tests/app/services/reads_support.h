@@ -16,10 +16,13 @@ namespace testsupport {
 inline constexpr const char* kCompany = "c1";
 
 inline cloud::Map productMap(const std::string& id, const std::string& branch) {
-    return ostrel::Product({.id = id, .name = "P " + id, .stockQuantity = 5, .branchId = branch}).toMap();
+    return ostrel::Product({.id = id, .name = "P " + id, .stockQuantity = 5, .branchId = branch})
+        .toMap();
 }
-inline cloud::Map customerMap(const std::string& id, const std::string& branch, bool deleted = false) {
-    return ostrel::Customer({.id = id, .name = "C " + id, .branchId = branch, .isDeleted = deleted}).toMap();
+inline cloud::Map customerMap(const std::string& id, const std::string& branch,
+                              bool deleted = false) {
+    return ostrel::Customer({.id = id, .name = "C " + id, .branchId = branch, .isDeleted = deleted})
+        .toMap();
 }
 inline cloud::Map saleMap(const std::string& id, const std::string& branch) {
     return ostrel::BusinessTransaction({.id = id, .quantity = 1, .branchId = branch}).toMap();
@@ -32,18 +35,21 @@ inline cloud::Map creditAccountMap(const std::string& id, const std::string& bra
 }
 inline cloud::Map creditEntryMap(const std::string& id, const std::string& branch,
                                  ostrel::DateTime date = ostrel::DateTime()) {
-    return ostrel::CreditEntry({.id = id, .transactionId = id, .branchId = branch, .date = date}).toMap();
+    return ostrel::CreditEntry({.id = id, .transactionId = id, .branchId = branch, .date = date})
+        .toMap();
 }
 
 template <typename Record>
 std::vector<std::string> idsOf(const std::vector<Record>& records) {
     std::vector<std::string> ids;
-    for (const auto& r : records) ids.push_back(r.id());
+    for (const auto& r : records)
+        ids.push_back(r.id());
     return ids;
 }
 inline std::vector<std::string> idsOf(const std::vector<cloud::Map>& maps) {
     std::vector<std::string> ids;
-    for (const auto& m : maps) ids.push_back(ostrel::fields::textForm(m.get("id")));
+    for (const auto& m : maps)
+        ids.push_back(ostrel::fields::textForm(m.get("id")));
     return ids;
 }
 inline std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -56,14 +62,21 @@ protected:
     // Signs in (once) and writes the profile; a field given as nullopt is left out.
     void profile(std::optional<std::string> role, std::optional<std::string> branch,
                  std::string companyId = kCompany) {
-        if (!auth.currentUser()) signIn();
+        if (!auth.currentUser())
+            signIn();
         cloud::Map p{{"companyId", companyId}};
-        if (role) p.set("role", *role);
-        if (branch) p.set("branchId", *branch);
+        if (role)
+            p.set("role", *role);
+        if (branch)
+            p.set("branchId", *branch);
         setProfile(std::move(p));
     }
-    std::string company(const std::string& rest) { return std::string("companies/") + kCompany + "/" + rest; }
-    std::string legacy(const std::string& rest) { return "users/" + service._userId() + "/" + rest; }
+    std::string company(const std::string& rest) {
+        return std::string("companies/") + kCompany + "/" + rest;
+    }
+    std::string legacy(const std::string& rest) {
+        return "users/" + service._userId() + "/" + rest;
+    }
 };
 
 }  // namespace testsupport
