@@ -1,16 +1,98 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ostrel.App
 
 // The application root. Until the theme preferences are read it shows only a progress page,
-// in the toolkit's default theme.
+// in the toolkit's default theme; then the themed application: the home page (the theme scope
+// around the connectivity banner and the gate chain) at the bottom of the page stack.
 Page {
-    id: root
+    id: application
 
     title: "Ostrel Business"
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: true
+    OstrelAppState {
+        id: app
+    }
+
+    // The theme in force for every view below.
+    Binding {
+        target: AppTheme
+        property: "accentColor"
+        value: app.accentColor
+    }
+    Binding {
+        target: AppTheme
+        property: "dark"
+        value: app.dark
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: app.settingsLoaded ? themedApplication : progressPage
+    }
+
+    Component {
+        id: progressPage
+
+        Item {
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+
+    Component {
+        id: themedApplication
+
+        Page {
+            Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+            Material.primary: AppTheme.colors.primary
+            Material.accent: AppTheme.colors.primary
+            Material.background: AppTheme.colors.surface
+            Material.foreground: AppTheme.colors.onSurface
+
+            StackView {
+                id: navigator
+
+                anchors.fill: parent
+                initialItem: homePage
+            }
+
+            TransientMessageHost {}
+        }
+    }
+
+    Component {
+        id: homePage
+
+        ThemeSettingsScope {
+            root: app
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                ConnectivityStatusBanner {
+                    Layout.fillWidth: true
+                }
+
+                // Stands where the gate chain goes.
+                Pane {
+                    objectName: "gatePlaceholder"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Label {
+                        anchors.centerIn: parent
+                        text: application.title
+                        textFormat: Text.PlainText
+                        font.pixelSize: 22
+                    }
+                }
+            }
+        }
     }
 }

@@ -2,11 +2,19 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QUrl>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 #include "async/async.h"
+#include "backend_build_options.h"
+#include "backend_options.h"
 #include "cloud/app.h"
 #include "engine/app_binding.h"
+#include "services/connectivity_service.h"
+#include "services/offline_sync_service.h"
+#include "startup.h"
+#include "startup_failure.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
@@ -14,40 +22,44 @@ namespace app {
 
 namespace {
 
-// Connects the process to the cloud backend's default app. A default app that already
-// exists (the application code started again in a running program) is reused when its API
-// key and storage bucket are the configured ones.
-void initializeBackend(engine::AppBinding& binding, const cloud::AppOptions& options) {
-    auto provider = binding.plugin<cloud::BackendProvider>("backend_core");
-    if (!provider) throw std::runtime_error("The host offers no cloud backend.");
-    cloud::App* app = cloud::App::defaultApp();
-    if (!app) {
-        app = &cloud::App::initializeDefault(options, provider->createServices(options));
-    } else if (app->options().apiKey != options.apiKey || app->options().storageBucket != options.storageBucket) {
-        throw cloud::Exception(cloud::codes::kDuplicateApp,
-                               "A backend app named \"[DEFAULT]\" already exists with other options.");
-    }
-    const QString rule(38, QLatin1Char('='));
-    qDebug().noquote() << rule;
-    qDebug().noquote() << "FIREBASE PROJECT: " + QString::fromStdString(app->options().projectId);
-    qDebug().noquote() << "FIREBASE APP ID: " + QString::fromStdString(app->options().appId);
-    qDebug().noquote() << "FIREBASE AUTH DOMAIN: " + QString::fromStdString(app->options().authDomain);
-    qDebug().noquote() << rule;
+// The replay triggers live as long as the application: never destroyed, so that no exit-time
+// destructor reaches into services that are already gone. A second start replaces them.
+std::unique_ptr<ostrel::ReplayTriggers>& replayTriggers() {
+    static auto* triggers = new std::unique_ptr<ostrel::ReplayTriggers>();
+    return *triggers;
+}
+
+cloud::AppOptions builtInBackendOptions() {
+    using namespace ostrel::build;
+    return cloud::AppOptions{kBackendApiKey,    kBackendAppId,      kBackendMessagingSenderId,
+                             kBackendProjectId, kBackendAuthDomain, kBackendStorageBucket};
+}
+
+QCoro::Task<void> syncOfflineWork() {
+    co_await ostrel::OfflineSyncService::instance().sync();
 }
 
 }  // namespace
 
 QCoro::Task<> main() {
-    // The binding first: every later step reaches the host's plugins through it.
-    engine::AppBinding& binding = engine::AppBinding::ensureInitialized();
-
-    // The embedded backend needs no deployment options.
-    initializeBackend(binding, cloud::AppOptions{});
-
-    // The connectivity service and the replay trigger come here, before the root.
-
-    binding.runApp(QUrl(QStringLiteral("qrc:/Ostrel/App/OstrelApp.qml")));
-    co_return;
+    ostrel::StartupEnvironment env;
+    env.initializeBinding = [] { engine::AppBinding::ensureInitialized(); };
+    env.backendProvider = [] {
+        return engine::AppBinding::ensureInitialized().plugin<cloud::BackendProvider>(
+            "backend_core");
+    };
+    env.backendOptions =
+        ostrel::resolveBackendOptions(builtInBackendOptions(), ostrel::backendOptionsFilePath());
+    env.connectivity = []() -> ostrel::ConnectivityService& {
+        return ostrel::ConnectivityService::instance();
+    };
+    env.sync = &syncOfflineWork;
+    env.runRoot = [] {
+        engine::AppBinding::ensureInitialized().runApp(
+            QUrl(QStringLiteral("qrc:/Ostrel/App/OstrelApp.qml")));
+    };
+    auto startup = ostrel::startUp(std::move(env));
+    replayTriggers() = co_await std::move(startup);
 }
 
 }  // namespace app
@@ -55,8 +67,16 @@ QCoro::Task<> main() {
 namespace {
 void start() {
     async::startDetached(app::main(), [](std::exception_ptr error) {
-        qCritical().noquote() << "Start-up failed:"
-                              << QString::fromStdString(async::describe(error));
+        const QString reason = QString::fromStdString(async::describe(error));
+        qCritical().noquote() << "Start-up failed:" << reason;
+        // Without a root the window would never appear: show why instead.
+        ostrel::StartupFailure::setMessage(reason);
+        try {
+            engine::AppBinding::ensureInitialized().runApp(
+                QUrl(QStringLiteral("qrc:/Ostrel/App/StartupFailedPage.qml")));
+        } catch (const std::exception& e) {
+            qCritical().noquote() << "Start-up failed and no page can say so:" << e.what();
+        }
     });
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // writing, so a re-run after contention sees the current state and takes the time anew.
 #include "models/account_documents.h"
 #include "services/database_service.h"
+#include "services/writes_detail.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -36,12 +37,6 @@ constexpr const char* kAboveOutstandingBalance =
 // Only reachable through corrupted documents; a clear refusal beats a wrong number or sum.
 constexpr const char* kInvalidCounter = "The invoice counter holds an invalid value.";
 constexpr const char* kInvalidBalance = "This credit account holds an invalid balance.";
-
-// Ids taken from records become single path segments: "a/b" must not address another document.
-void requireSegment(std::string_view what, const std::string& id) {
-    if (auto problem = cloud::segmentProblem(id))
-        throw ServiceError("Invalid " + std::string(what) + ": " + *problem + ".");
-}
 
 cloud::DocumentReference counterDocument(const cloud::DocumentReference& user) {
     return user.collection("settings").doc("invoice");
@@ -104,11 +99,11 @@ struct SaleDocuments {
 SaleDocuments saleDocuments(const cloud::Firestore& db, const cloud::DocumentReference& user,
                             const std::string& companyId, const BusinessTransaction& sale,
                             SaleKind kind) {
-    requireSegment("company id", companyId);
-    requireSegment("sale id", sale.id());
-    requireSegment("product id", sale.productId());
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("sale", sale.id());
+    detail::requireSegment("product", sale.productId());
     if (kind == SaleKind::Credit)
-        requireSegment("customer id", sale.customerId());
+        detail::requireSegment("customer", sale.customerId());
 
     const auto company = docs::company(db, companyId);
     SaleDocuments docs;
@@ -303,9 +298,9 @@ QCoro::Task<void> DatabaseService::recordCreditPayment(CreditPayment payment) {
     // NaN fails "> 0" by itself; an infinity would otherwise pass it.
     if (!(payment.amount() > 0) || !std::isfinite(payment.amount()))
         throw ServiceError(kAmountNotPositive);
-    requireSegment("company id", companyId);
-    requireSegment("credit account id", payment.creditAccountId());
-    requireSegment("payment id", payment.id());
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("credit account", payment.creditAccountId());
+    detail::requireSegment("payment", payment.id());
 
     const auto account = docs::creditAccount(db, companyId, payment.creditAccountId());
     const auto paymentDoc = account.collection("payments").doc(payment.id());

@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks shared by the data service's writers.
+// Checks shared by the data service's writes and transactions.
 
 #include <string>
 #include <string_view>

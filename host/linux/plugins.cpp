@@ -1,19 +1,42 @@
 #include "plugins.h"
 
+#include <QDebug>
+
 #include <memory>
 
 #include "cloud/app.h"
 #include "cloud/embedded/embedded_backend.h"
+#include "cloud/rest/rest_backend.h"
+#include "connectivity/system_monitor.h"
 #include "engine/engine.h"
+#include "picker/file_dialog_picker.h"
 
 namespace {
 
-// The application's backend start-up asks this provider for the default app's services.
+// The application's backend start-up asks this provider for the default app's services: the
+// REST backend when the options or the settings name a project or an emulator, the embedded
+// one otherwise.
 void registerBackendCore(engine::PluginRegistrar& registrar) {
     cloud::embedded::EmbeddedOptions options;
     options.databasePath = cloud::embedded::defaultDatabasePath();
-    registrar.publish<cloud::BackendProvider>(
-        std::make_shared<cloud::embedded::EmbeddedProvider>(std::move(options)));
+    QString settingsFile;
+    try {
+        settingsFile = cloud::rest::RestSettings::defaultSettingsFile();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "No backend settings file can be read:" << e.what();
+    }
+    registrar.publish<cloud::BackendProvider>(std::make_shared<cloud::rest::ConfiguredProvider>(
+        std::move(options), std::move(settingsFile)));
+}
+
+// The application follows the machine's network connections through this monitor.
+void registerConnectivity(engine::PluginRegistrar& registrar) {
+    registrar.publish<connectivity::Monitor>(connectivity::createSystemMonitor());
+}
+
+// The application asks this picker for images (the onboarding and settings logos).
+void registerFileSelection(engine::PluginRegistrar& registrar) {
+    registrar.publish<picker::ImagePicker>(picker::createFileDialogPicker());
 }
 
 struct Plugin {
@@ -24,8 +47,8 @@ struct Plugin {
 // The plugins in their fixed registration order.
 constexpr Plugin kPlugins[] = {
     {"documents", nullptr},
-    {"connectivity", nullptr},
-    {"file_selection", nullptr},
+    {"connectivity", registerConnectivity},
+    {"file_selection", registerFileSelection},
     {"auth", nullptr},
     {"backend_core", registerBackendCore},
     {"storage", nullptr},

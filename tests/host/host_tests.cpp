@@ -11,6 +11,7 @@
 
 #include "cloud/app.h"
 #include "cloud/embedded/embedded_backend.h"
+#include "connectivity/monitor.h"
 #include "engine/engine.h"
 #include "fixture/message_capture.h"
 #include "host_window.h"
@@ -35,7 +36,7 @@ std::string rootQmlArgument() {
 
 }  // namespace
 
-TEST(RegisterAllPlugins, ObtainsTheElevenRegistrarsInOrderAndOffersTheEmbeddedBackend) {
+TEST(RegisterAllPlugins, ObtainsTheElevenRegistrarsInOrderAndOffersTheBackendAndConnectivity) {
     engine::EngineViewController controller(320, 240, fixtureProject());
     ASSERT_NE(controller.engine(), nullptr);
     RegisterAllPlugins(controller.engine());
@@ -54,6 +55,7 @@ TEST(RegisterAllPlugins, ObtainsTheElevenRegistrarsInOrderAndOffersTheEmbeddedBa
             continue;
         EXPECT_EQ(controller.engine()->service<cloud::BackendProvider>(name), nullptr) << name;
     }
+    EXPECT_NE(controller.engine()->service<connectivity::Monitor>("connectivity"), nullptr);
 }
 
 TEST(HostWindow, FailsWithTheEngineReasonWhenTheApplicationLibraryIsMissing) {
@@ -89,17 +91,27 @@ TEST(HostWindow, ShowsTheApplicationsProgressPageFirst) {
     ASSERT_TRUE(host.create("ostrel_vodovi_doreva_rava", QPoint(10, 10), QSize(1280, 720)));
     auto* window = qobject_cast<QQuickWindow*>(host.window());
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
 
-    const auto children = window->contentItem()->childItems();
-    ASSERT_EQ(children.size(), 1);
-    QQuickItem* root = children[0];
-    EXPECT_EQ(root->property("title").toString(), "Ostrel Business");
-    EXPECT_EQ(root->size(), QSizeF(1280, 720));
+    // What the first visible frame holds: the root soon replaces its progress page.
+    bool seen = false;
     bool busy = false;
-    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
-        if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
-            busy = item->isVisible();
-    }
+    QString title;
+    QSizeF size;
+    QObject::connect(window, &QWindow::visibleChanged, window, [&](bool visible) {
+        if (!visible || seen) return;
+        seen = true;
+        const auto children = window->contentItem()->childItems();
+        if (children.size() != 1) return;
+        QQuickItem* root = children[0];
+        title = root->property("title").toString();
+        size = root->size();
+        for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool() && item->isVisible())
+                busy = true;
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return seen; }));
+    EXPECT_EQ(title, "Ostrel Business");
+    EXPECT_EQ(size, QSizeF(1280, 720));
     EXPECT_TRUE(busy) << "no running progress indicator on the first page";
 }

@@ -78,7 +78,7 @@ std::shared_ptr<Preferences> Preferences::open(const QString& filePath) {
 QCoro::Task<std::shared_ptr<Preferences>> Preferences::getInstance() {
     Instance& state = instance();
     if (state.store)
-        co_return state.store;
+        co_return std::shared_ptr<Preferences>(state.store);  // QCoro moves from a returned lvalue
     if (auto pending = state.pending) {
         async::OneShot<std::shared_ptr<Preferences>> result;
         pending->waiters.push_back(result);

@@ -195,11 +195,11 @@ TEST_F(PaymentTest, IdsThatAreNotOnePathSegmentAreRefusedBeforeReading) {
         const char* error;
     };
     const Case cases[] = {
-        {payment(10.0, "p/1"), "Invalid payment id: the id \"p/1\" contains \"/\"."},
-        {payment(10.0, ""), "Invalid payment id: an id must not be empty."},
+        {payment(10.0, "p/1"), "Invalid payment ID: the id \"p/1\" contains \"/\"."},
+        {payment(10.0, ""), "Invalid payment ID: an id must not be empty."},
         {payment(10.0, "p1", "cust1/payments"),
-         "Invalid credit account id: the id \"cust1/payments\" contains \"/\"."},
-        {payment(10.0, "p1", "."), "Invalid credit account id: the id \".\" is not allowed."},
+         "Invalid credit account ID: the id \"cust1/payments\" contains \"/\"."},
+        {payment(10.0, "p1", "."), "Invalid credit account ID: the id \".\" is not allowed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -138,11 +138,11 @@ TEST_F(CompanyIdTest, ACompanyIdThatIsNotOneSegmentIsRefused) {
     uid = signIn();
     setProfile({{"companyId", "c1/products"}});
     EXPECT_SERVICE_ERROR(service.saveOfflineSale(kPhone, sale("s1", 1)),
-                         "Invalid company id: the id \"c1/products\" contains \"/\".");
+                         "Invalid company ID: the id \"c1/products\" contains \"/\".");
     ostrel::CreditPayment p(
         ostrel::CreditPayment::Fields{.id = "1", .creditAccountId = "cust1", .amount = 1.0});
     EXPECT_SERVICE_ERROR(service.recordCreditPayment(p),
-                         "Invalid company id: the id \"c1/products\" contains \"/\".");
+                         "Invalid company ID: the id \"c1/products\" contains \"/\".");
 }
 
 }  // namespace

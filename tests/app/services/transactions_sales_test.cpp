@@ -247,18 +247,18 @@ TEST_P(SaleTest, IdsThatAreNotOnePathSegmentAreRefusedBeforeReading) {
     };
     std::vector<Case> cases = {
         {"sale id with a slash", sale("s1/x", 1),
-         "Invalid sale id: the id \"s1/x\" contains \"/\"."},
-        {"empty sale id", sale("", 1), "Invalid sale id: an id must not be empty."},
+         "Invalid sale ID: the id \"s1/x\" contains \"/\"."},
+        {"empty sale id", sale("", 1), "Invalid sale ID: an id must not be empty."},
         {"product id ..", sale("s1", 1, 100.0, ".."),
-         "Invalid product id: the id \"..\" is not allowed."},
+         "Invalid product ID: the id \"..\" is not allowed."},
         {"product id with a slash", sale("s1", 1, 100.0, "p1/../p2"),
-         "Invalid product id: the id \"p1/../p2\" contains \"/\"."},
+         "Invalid product ID: the id \"p1/../p2\" contains \"/\"."},
     };
     if (kind() == SaleKind::Credit) {
         cases.push_back({"customer id with a slash", withCustomer("c/2"),
-                         "Invalid customer id: the id \"c/2\" contains \"/\"."});
+                         "Invalid customer ID: the id \"c/2\" contains \"/\"."});
         cases.push_back({"empty customer id", withCustomer(""),
-                         "Invalid customer id: an id must not be empty."});
+                         "Invalid customer ID: an id must not be empty."});
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,9 @@
 #include <atomic>
 
 #include "cloud/embedded/embedded_backend.h"
+#include "cloud/rest/firestore_json.h"
+#include "cloud/rest/rest_backend.h"
+#include "rest/emulator_support.h"
 
 namespace conformance {
 
@@ -85,11 +88,82 @@ private:
     std::shared_ptr<EmbeddedBackend> m_backend;
 };
 
+// The REST backend against the Firestore emulator, in a project of its own for every test. It has no
+// fault-injection hooks (an emulator cannot be told to fail one call); what it counts are the
+// requests that reached the wire.
+class RestEmulatorHarness : public BackendHarness {
+public:
+    RestEmulatorHarness() : m_host(emulators::host("FIRESTORE")) {
+        if (!m_host)
+            return;
+        emulators::clearFirestore(*m_host, m_project);
+        cloud::rest::RestSettings settings;
+        settings.options.projectId = m_project;
+        settings.firestoreEmulatorHost = *m_host;
+        m_backend = cloud::rest::RestBackend::create(std::move(settings));
+    }
+
+    std::optional<std::string> skipReason(const std::string& testName) const override {
+        if (!m_host)
+            return emulators::notRunning("FIRESTORE");
+        // Measured differences of the emulator from the store these tests describe.
+        static const std::pair<const char*, const char*> kDivergences[] = {
+            {"ValueTest.NegativeRealZeroKeepsItsSign",
+             "the Firestore emulator stores -0.0 as 0.0 (the sign of a real zero is lost)"},
+            {"WriteTest.WriteKindsLeaveExactlyTheDocumentExpected",
+             "the Firestore emulator moves the fields a merge or an update names to the end of "
+             "their map, so key order differs (the values are the expected ones)"},
+            {"WriteTest.FieldDeletion",
+             "the Firestore emulator moves the fields an update names to the end of their map, "
+             "so key order differs (the values are the expected ones)"},
+            {"InputTest.UnusualButValidIdsWorkEverywhere",
+             "the Firestore emulator trims blanks around ids in a request URL, so a query of a "
+             "subcollection below the id \" spaced out \" finds nothing"},
+        };
+        for (const auto& [name, why] : kDivergences)
+            if (testName == name)
+                return std::string(why);
+        return std::nullopt;
+    }
+
+    std::shared_ptr<cloud::DocumentBackend> documents() override {
+        return m_backend->services().documents;
+    }
+    bool supportsHooks() const override { return false; }
+    void setOffline(bool) override {}
+    void failNext(Operation, cloud::Exception, std::string) override {}
+    std::unique_ptr<DeferredCall> deferNext(Operation, std::string) override { return nullptr; }
+
+    // The emulator's clock: the update time of a write to a document of its own.
+    std::optional<cloud::Timestamp> serverNow() override {
+        // A write that changes nothing keeps its old update time: every reading writes anew.
+        const QByteArray write = R"({"fields":{"n":{"integerValue":")" +
+                                QByteArray::number(++m_clockReadings) + R"("}}})";
+        auto r = emulators::request(
+            "PATCH", emulators::firestoreRoot(*m_host, m_project) + "/conformance-clock/now", write);
+        auto body = cloud::rest::Json::parse(r.body.toStdString(), nullptr, false);
+        if (r.status != 200 || !body.is_object() || !body.contains("updateTime"))
+            throw std::runtime_error("the emulator's clock cannot be read: " + r.body.toStdString());
+        return cloud::rest::parseTimestamp(body["updateTime"].get<std::string>());
+    }
+
+    std::optional<int> callCount(Operation operation) const override {
+        return m_backend->requests().count(hookName(operation));
+    }
+
+private:
+    std::optional<std::string> m_host;
+    std::string m_project = emulators::freshProject();
+    std::shared_ptr<cloud::rest::RestBackend> m_backend;
+    long long m_clockReadings = 0;
+};
+
 }  // namespace
 
 const std::vector<HarnessFactory>& harnesses() {
     static const std::vector<HarnessFactory> all = {
         {"Embedded", [] { return std::unique_ptr<BackendHarness>(new EmbeddedHarness()); }},
+        {"RestEmulator", [] { return std::unique_ptr<BackendHarness>(new RestEmulatorHarness()); }},
     };
     return all;
 }

@@ -63,6 +63,13 @@ public:
     virtual ~BackendHarness() = default;
     virtual std::shared_ptr<cloud::DocumentBackend> documents() = 0;
 
+    // Why `testName` ("Suite.Test") cannot run on this harness (its backend is not running, or
+    // it is known to behave otherwise there), or nothing when it can.
+    virtual std::optional<std::string> skipReason(const std::string& testName) const {
+        (void)testName;
+        return std::nullopt;
+    }
+
     // Whether the hooks below work; without them, tests that need them skip.
     virtual bool supportsHooks() const = 0;
     // While offline every call fails with "unavailable".
@@ -128,6 +135,15 @@ class ConformanceTest : public ::testing::TestWithParam<HarnessFactory> {
 protected:
     void SetUp() override {
         m_harness = GetParam().make();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        // "Backends/ValueTest.Case/RestEmulator" -> "ValueTest.Case"
+        if (auto slash = name.find('/'); slash != std::string::npos)
+            name = name.substr(slash + 1);
+        if (auto slash = name.rfind('/'); slash != std::string::npos)
+            name = name.substr(0, slash);
+        if (auto reason = m_harness->skipReason(name))
+            GTEST_SKIP() << GetParam().name << ": " << *reason;
         m_db.emplace(m_harness->documents());
     }
     void TearDown() override {

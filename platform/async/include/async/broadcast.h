@@ -1,7 +1,8 @@
 #pragma once
 
-// A broadcast stream: any number of listeners; each receives the events emitted after it
-// subscribed, delivered on the event loop after the step that emitted them (never inline).
+// A broadcast stream: any number of listeners; each receives the events published after it
+// subscribed, delivered on the event loop after the step that published them (never inline).
+// (The method is publish(): Qt defines "emit" as a macro.)
 // A subscription stops delivery when destroyed, also for events already queued.
 
 #include <cstdint>
@@ -66,7 +67,7 @@ public:
     }
 
     // Queues `value` for every current listener.
-    void emit(T value) {
+    void publish(T value) {
         std::weak_ptr<Listeners> weak = m_listeners;
         for (const auto& [id, fn] : m_listeners->byId) {
             post([weak, id = id, value] {

@@ -1,0 +1,42 @@
+import QtQuick
+
+// One feature chip of the brand panel: an icon and a short text in a rounded outlined chip.
+Rectangle {
+    id: chip
+
+    property string icon
+    property string text
+
+    implicitWidth: row.implicitWidth + 28
+    implicitHeight: 38
+    radius: height / 2
+    color: "transparent"
+    border.color: palette.panelBorder
+    border.width: 1
+
+    ShellPalette {
+        id: palette
+    }
+
+    Row {
+        id: row
+
+        anchors.centerIn: parent
+        spacing: 8
+
+        ShellIcon {
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            name: chip.icon
+            color: palette.accent
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            textFormat: Text.PlainText
+            color: palette.text
+            font.pixelSize: 13
+        }
+    }
+}

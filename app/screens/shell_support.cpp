@@ -1,0 +1,107 @@
+#include "shell_support.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+#include <cloud/app.h>
+#include <cloud/exception.h>
+#include <engine/app_binding.h>
+#include <picker/image_picker.h>
+
+#include "transient_messages.h"
+
+namespace ostrel::shell {
+namespace {
+
+[[noreturn]] void noApp() {
+    throw cloud::Exception(cloud::codes::kNoApp, "The backend has not been started.");
+}
+
+std::shared_ptr<picker::ImagePicker>& pickerOverride() {
+    static std::shared_ptr<picker::ImagePicker> picker;
+    return picker;
+}
+
+std::shared_ptr<picker::ImagePicker> hostPicker() {
+    if (pickerOverride())
+        return pickerOverride();
+    try {
+        return engine::AppBinding::ensureInitialized().plugin<picker::ImagePicker>(
+            "file_selection");
+    } catch (const std::logic_error&) {
+        return nullptr;  // no UI engine runs (a view loaded on its own)
+    }
+}
+
+}  // namespace
+
+Services Services::defaultApp() {
+    Services services;
+    if (cloud::App* app = cloud::App::defaultApp()) {
+        services.db = app->firestore();
+        services.auth = app->auth();
+        services.storage = app->storage();
+    }
+    services.picker = hostPicker();
+    services.showMessage = [](const QString& text) { TransientMessages::instance().show(text); };
+    return services;
+}
+
+void Services::setDefaultPickerForTesting(std::shared_ptr<picker::ImagePicker> picker) {
+    pickerOverride() = std::move(picker);
+}
+
+const cloud::Firestore& Services::database() const {
+    if (!db)
+        noApp();
+    return *db;
+}
+
+const cloud::Auth& Services::authentication() const {
+    if (!auth)
+        noApp();
+    return *auth;
+}
+
+const cloud::Storage& Services::objects() const {
+    if (!storage)
+        noApp();
+    return *storage;
+}
+
+std::string errorText(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ServiceError& e) {
+        return "Exception: " + e.message();
+    } catch (const cloud::Exception& e) {
+        return "[" + e.code() + "] " + e.message();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+std::string withoutExceptionPrefix(std::string text) {
+    static const std::string prefix = "Exception: ";
+    if (auto at = text.find(prefix); at != std::string::npos)
+        text.erase(at, prefix.size());
+    return text;
+}
+
+void log(const std::string& line) {
+    qDebug().noquote() << QString::fromStdString(line);
+}
+
+void logBlock(std::initializer_list<std::string> lines, int width) {
+    const std::string frame(static_cast<size_t>(width), '=');
+    log(frame);
+    for (const auto& line : lines)
+        log(line);
+    log(frame);
+}
+
+}  // namespace ostrel::shell

@@ -1,0 +1,49 @@
+#include "services/local_preferences.h"
+
+#include <prefs/preferences.h>
+
+namespace ostrel {
+namespace {
+
+class SharedStore final : public LocalPreferences {
+public:
+    QCoro::Task<std::optional<std::string>> getString(std::string key) override {
+        auto store = co_await prefs::Preferences::getInstance();
+        co_return store->getString(key);
+    }
+    QCoro::Task<void> setString(std::string key, std::string value) override {
+        auto store = co_await prefs::Preferences::getInstance();
+        auto write = store->setString(std::move(key), std::move(value));
+        co_await std::move(write);
+    }
+};
+
+class GivenStore final : public LocalPreferences {
+public:
+    explicit GivenStore(std::shared_ptr<prefs::Preferences> store) : m_store(std::move(store)) {}
+
+    QCoro::Task<std::optional<std::string>> getString(std::string key) override {
+        co_return m_store->getString(key);
+    }
+    QCoro::Task<void> setString(std::string key, std::string value) override {
+        auto store = m_store;
+        auto write = store->setString(std::move(key), std::move(value));
+        co_await std::move(write);
+    }
+
+private:
+    std::shared_ptr<prefs::Preferences> m_store;
+};
+
+}  // namespace
+
+std::shared_ptr<LocalPreferences> LocalPreferences::shared() {
+    static const auto store = std::make_shared<SharedStore>();
+    return store;
+}
+
+std::shared_ptr<LocalPreferences> LocalPreferences::of(std::shared_ptr<prefs::Preferences> store) {
+    return std::make_shared<GivenStore>(std::move(store));
+}
+
+}  // namespace ostrel

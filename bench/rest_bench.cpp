@@ -1,0 +1,190 @@
+// The REST backend against the local emulators beside the embedded backend: latency and the
+// number of backend calls per operation, for raw document operations and for DatabaseService
+// operations as the screens call them (profile reads included). The REST side needs the
+// emulators: source scripts/emulators.sh and call emulators_start first (see bench/README.md);
+// without them its benchmarks report that they were skipped.
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <async/blocking.h>
+
+#include "cloud/auth.h"
+#include "cloud/embedded/embedded_backend.h"
+#include "cloud/firestore.h"
+#include "cloud/rest/rest_backend.h"
+#include "models/business_transaction.h"
+#include "models/date_time.h"
+#include "models/product.h"
+#include "services/database_service.h"
+
+using cloud::Map;
+using ostrel::BusinessTransaction;
+using ostrel::DateTime;
+
+namespace {
+
+enum Kind { kEmbedded = 0, kRest = 1 };
+
+std::string env(const char* name) {
+    return qEnvironmentVariable(name).trimmed().toStdString();
+}
+
+ostrel::Product product(int i) {
+    return ostrel::Product(ostrel::Product::Fields{
+        .id = "p" + std::to_string(i),
+        .name = "Product " + std::to_string(i),
+        .description = "50 kg bag",
+        .buyingPrice = 80.0,
+        .sellingPrice = 100.0,
+        .stockQuantity = 1'000'000'000,
+        .lowStockLimit = 5,
+        .createdAt = DateTime::now(),
+        .branchId = "b1",
+    });
+}
+
+BusinessTransaction sale(int64_t n) {
+    return BusinessTransaction(BusinessTransaction::Fields{
+        .id = std::to_string(1'700'000'000'000 + n),
+        .customerId = "cust" + std::to_string(n % 50),
+        .customerName = "Customer",
+        .productId = "p1",
+        .productName = "Product 1",
+        .quantity = 1,
+        .unitPrice = 99.99,
+        .totalAmount = 99.99,
+        .date = DateTime::now(),
+        .branchId = "b1",
+    });
+}
+
+// A signed-in owner of company "c1" with 50 products, on either backend.
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<cloud::embedded::EmbeddedBackend> embedded;
+    std::shared_ptr<cloud::rest::RestBackend> rest;
+    std::unique_ptr<cloud::Firestore> db;
+    std::unique_ptr<cloud::Auth> auth;
+    std::unique_ptr<ostrel::DatabaseService> service;
+    std::string skip;
+
+    explicit Fixture(Kind kind) {
+        cloud::BackendServices services;
+        if (kind == kEmbedded) {
+            cloud::embedded::EmbeddedOptions options;
+            options.databasePath = dir.filePath("bench.sqlite3").toStdString();
+            options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
+            embedded = cloud::embedded::EmbeddedBackend::open(options);
+            services = embedded->services();
+        } else {
+            cloud::rest::RestSettings s;
+            s.firestoreEmulatorHost = env("OSTREL_TEST_FIRESTORE_EMULATOR_HOST");
+            s.authEmulatorHost = env("OSTREL_TEST_AUTH_EMULATOR_HOST");
+            if (s.firestoreEmulatorHost.empty() || s.authEmulatorHost.empty()) {
+                skip = "the Firestore and auth emulators are not running";
+                return;
+            }
+            s.options.projectId = "demo-test";
+            rest = cloud::rest::RestBackend::create(std::move(s));
+            services = rest->services();
+        }
+        db = std::make_unique<cloud::Firestore>(services.documents);
+        auth = std::make_unique<cloud::Auth>(services.auth);
+        service = std::make_unique<ostrel::DatabaseService>(*db, *auth);
+        const std::string email =
+            "bench" + std::to_string(QRandomGenerator::global()->generate64()) + "@example.com";
+        const std::string uid = async::waitFor(auth->createUserWithEmailAndPassword(email, "secret123")).uid();
+        async::waitFor(db->doc("users/" + uid).set(Map{{"companyId", "c1"}, {"role", "owner"}}));
+        auto batch = db->batch();
+        for (int i = 0; i < 50; ++i)
+            batch.set(db->doc("companies/c1/products/p" + std::to_string(i)), product(i).toMap());
+        async::waitFor(batch.commit());
+        resetCounts();
+    }
+
+    int calls() const {
+        if (rest)
+            return rest->requests().total();
+        int n = 0;
+        for (const char* op : {"get", "query", "commit", "transaction.begin", "transaction.get",
+                               "transaction.commit"})
+            n += embedded->hooks().callCount(op);
+        return n;
+    }
+    void resetCounts() {
+        if (rest)
+            rest->requests().reset();
+        else
+            embedded->hooks().resetCounts();
+    }
+};
+
+// Runs `op` on the backend of state.range(0) and reports the calls per operation.
+template <typename Op>
+void run(benchmark::State& state, Op op) {
+    Fixture f(static_cast<Kind>(state.range(0)));
+    state.SetLabel(state.range(0) == kEmbedded ? "embedded" : "rest-emulator");
+    if (!f.skip.empty()) {
+        state.SkipWithError(f.skip.c_str());
+        return;
+    }
+    int64_t n = 0;
+    for (auto _ : state)
+        op(f, n++);
+    state.counters["calls"] = benchmark::Counter(f.calls(), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DocumentGet(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t) {
+        benchmark::DoNotOptimize(async::waitFor(f.db->doc("companies/c1/products/p1").get()));
+    });
+}
+void BM_DocumentSet(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t n) {
+        async::waitFor(f.db->doc("scratch/d" + std::to_string(n % 100)).set(Map{{"n", n}}));
+    });
+}
+void BM_QueryFiftyDocuments(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t) {
+        benchmark::DoNotOptimize(
+            async::waitFor(f.db->collection("companies/c1/products").where("branchId", "b1").get()));
+    });
+}
+void BM_GetProducts(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t) { benchmark::DoNotOptimize(async::waitFor(f.service->getProducts())); });
+}
+void BM_SaveProduct(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t n) { async::waitFor(f.service->saveProduct(product(100 + n % 20))); });
+}
+void BM_GenerateInvoiceNumber(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t) {
+        benchmark::DoNotOptimize(async::waitFor(f.service->generateInvoiceNumber()));
+    });
+}
+void BM_SaveCreditSale(benchmark::State& state) {
+    run(state, [](Fixture& f, int64_t n) {
+        benchmark::DoNotOptimize(async::waitFor(f.service->saveCreditSale("0803", std::nullopt, sale(n))));
+    });
+}
+
+#define BOTH(bm) BENCHMARK(bm)->Arg(kEmbedded)->Arg(kRest)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+BOTH(BM_DocumentGet);
+BOTH(BM_DocumentSet);
+BOTH(BM_QueryFiftyDocuments);
+BOTH(BM_GetProducts);
+BOTH(BM_SaveProduct);
+BOTH(BM_GenerateInvoiceNumber);
+BOTH(BM_SaveCreditSale);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
