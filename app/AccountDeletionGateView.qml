@@ -132,8 +132,6 @@ Item {
                         Layout.fillWidth: true
                     }
                     Button {
-                        id: cancelButton
-
                         objectName: "cancelDeletionButton"
                         text: gate.cancelButtonText
                         highlighted: true
@@ -141,12 +139,9 @@ Item {
                         Layout.topMargin: 8
                         Layout.preferredHeight: AppTheme.buttonMinimumHeight + 8
                         contentItem: Item {
-                            implicitWidth: buttonRow.implicitWidth
-                            implicitHeight: buttonRow.implicitHeight
+                            implicitHeight: 24
 
                             Row {
-                                id: buttonRow
-
                                 anchors.centerIn: parent
                                 spacing: 8
 
@@ -158,9 +153,10 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
                                 Label {
-                                    text: cancelButton.text
+                                    text: gate.cancelButtonText
                                     textFormat: Text.PlainText
-                                    font: cancelButton.font
+                                    font.pixelSize: 15
+                                    font.weight: Font.Medium
                                     color: AppTheme.colors.onPrimary
                                     anchors.verticalCenter: parent.verticalCenter
                                 }

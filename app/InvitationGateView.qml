@@ -8,8 +8,8 @@ import Ostrel.App
 // page, the onboarding or the dashboard.
 //
 // The onboarding screen reports that it is done (finished or skipped) by emitting the signal
-// `onboardingCompleted()` declared on the root item of BusinessOnboardingScreenView.qml; the
-// gate then shows the dashboard.
+// `completed()` declared on the root item of BusinessOnboardingScreenView.qml; the gate then
+// shows the dashboard.
 Item {
     id: view
 
@@ -47,7 +47,7 @@ Item {
         target: onboarding.item
         ignoreUnknownSignals: true
 
-        function onOnboardingCompleted() {
+        function onCompleted() {
             gate.onboardingCompleted();
         }
     }

@@ -79,18 +79,10 @@ Page {
                     Layout.fillWidth: true
                 }
 
-                // Stands where the gate chain goes.
-                Pane {
-                    objectName: "gatePlaceholder"
+                AuthGateView {
+                    objectName: "gateChain"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-
-                    Label {
-                        anchors.centerIn: parent
-                        text: application.title
-                        textFormat: Text.PlainText
-                        font.pixelSize: 22
-                    }
                 }
             }
         }

@@ -9,7 +9,7 @@ Item {
     implicitHeight: 300
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Canvas {

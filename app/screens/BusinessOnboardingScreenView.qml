@@ -17,7 +17,7 @@ Item {
     }
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     ShellPage {

@@ -21,10 +21,13 @@ Item {
 
     onWideChanged: if (wide) drawer.close()
 
-    // A back request returns to the home page instead of leaving the dashboard.
+    // A back request (the Back key sequence or the mouse's back button) returns to the home
+    // page instead of leaving the dashboard; on the home page it is left to others.
+    readonly property bool interceptsBack: view.visible && dashboard.selectedIndex !== 0
+
     Shortcut {
         sequences: [StandardKey.Back]
-        enabled: view.visible
+        enabled: view.interceptsBack
         onActivated: dashboard.handleBackRequest()
     }
 
@@ -124,15 +127,26 @@ Item {
         }
     }
 
+    MouseArea {
+        anchors.fill: parent
+        enabled: view.interceptsBack
+        acceptedButtons: Qt.BackButton
+        onClicked: dashboard.handleBackRequest()
+    }
+
     Drawer {
         id: drawer
         objectName: "drawer"
-        // Below whatever the root places above the dashboard (the connectivity banner).
-        y: view.mapToItem(null, 0, 0).y
         width: Math.min(304, view.width * 0.85)
         height: view.height
         interactive: !view.wide
+        // Below whatever the root places above the dashboard (the connectivity banner).
+        onAboutToShow: y = view.mapToItem(null, 0, 0).y
+        // A popup does not take the page's theme here; give it the app's colours.
+        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+        Material.accent: AppTheme.colors.primary
         Material.background: AppTheme.colors.surfaceContainerLow
+        Material.foreground: AppTheme.colors.onSurface
         Overlay.modal: Rectangle {
             color: Qt.rgba(0, 0, 0, 0.4)
         }

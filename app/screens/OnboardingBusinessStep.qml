@@ -10,7 +10,7 @@ Column {
     spacing: 16
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Column {
@@ -21,7 +21,7 @@ Column {
             width: parent.width
             text: "Set up your business"
             textFormat: Text.PlainText
-            color: palette.text
+            color: colors.text
             font.pixelSize: 24
             font.weight: Font.Bold
             wrapMode: Text.Wrap
@@ -30,7 +30,7 @@ Column {
             width: parent.width
             text: "These details help Ostrel organize your workspace."
             textFormat: Text.PlainText
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }

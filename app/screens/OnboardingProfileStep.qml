@@ -10,7 +10,7 @@ Column {
     spacing: 16
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Column {
@@ -21,7 +21,7 @@ Column {
             width: parent.width
             text: "Complete your business profile"
             textFormat: Text.PlainText
-            color: palette.text
+            color: colors.text
             font.pixelSize: 24
             font.weight: Font.Bold
             wrapMode: Text.Wrap
@@ -30,7 +30,7 @@ Column {
             width: parent.width
             text: "You can add branding and document information here."
             textFormat: Text.PlainText
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }
@@ -41,8 +41,8 @@ Column {
         width: parent.width
         height: logoColumn.implicitHeight + 48
         radius: 18
-        color: palette.field
-        border.color: palette.fieldBorder
+        color: colors.field
+        border.color: colors.fieldBorder
         border.width: 1
 
         Column {
@@ -57,8 +57,8 @@ Column {
                 width: 150
                 height: 150
                 radius: 16
-                color: palette.panel
-                border.color: palette.panelBorder
+                color: colors.panel
+                border.color: colors.panelBorder
                 clip: true
 
                 Image {
@@ -78,7 +78,7 @@ Column {
                     height: 56
                     visible: !preview.visible
                     name: "add_photo_alternate"
-                    color: palette.accent
+                    color: colors.accent
                 }
             }
             Text {
@@ -86,7 +86,7 @@ Column {
                 text: "Business Logo"
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
-                color: palette.text
+                color: colors.text
                 font.pixelSize: 17
                 font.weight: Font.Bold
             }
@@ -96,7 +96,7 @@ Column {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: palette.muted
+                color: colors.muted
                 font.pixelSize: 14
             }
             ShellButton {
@@ -117,7 +117,7 @@ Column {
         height: infoRow.implicitHeight + 28
         radius: 14
         color: Qt.rgba(59 / 255, 130 / 255, 246 / 255, 0.10)
-        border.color: palette.accentSoft
+        border.color: colors.accentSoft
 
         Row {
             id: infoRow
@@ -131,14 +131,14 @@ Column {
                 width: 20
                 height: 20
                 name: "info"
-                color: palette.accent
+                color: colors.accent
             }
             Text {
                 width: parent.width - 30
                 text: "Tax, invoice and document settings can be completed from your business profile."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: palette.text
+                color: colors.text
                 font.pixelSize: 14
             }
         }

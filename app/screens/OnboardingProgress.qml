@@ -10,7 +10,7 @@ Item {
     implicitHeight: 62
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Rectangle {
@@ -19,7 +19,7 @@ Item {
         y: 17
         height: 2
         radius: 1
-        color: progress.step >= 1 ? palette.accent : palette.fieldBorder
+        color: progress.step >= 1 ? colors.accent : colors.fieldBorder
 
         Behavior on color {
             ColorAnimation { duration: 250 }
@@ -45,9 +45,9 @@ Item {
                 width: 36
                 height: 36
                 radius: 18
-                color: marker.reached ? palette.accent : "transparent"
+                color: marker.reached ? colors.accent : "transparent"
                 border.width: 2
-                border.color: marker.reached ? palette.accent : palette.fieldBorder
+                border.color: marker.reached ? colors.accent : colors.fieldBorder
 
                 Behavior on color {
                     ColorAnimation { duration: 250 }
@@ -60,7 +60,7 @@ Item {
                     anchors.centerIn: parent
                     text: marker.modelData.number
                     textFormat: Text.PlainText
-                    color: marker.reached ? palette.accentText : palette.muted
+                    color: marker.reached ? colors.accentText : colors.muted
                     font.pixelSize: 15
                     font.weight: Font.Bold
                 }
@@ -69,7 +69,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: marker.modelData.label
                 textFormat: Text.PlainText
-                color: marker.reached ? palette.text : palette.muted
+                color: marker.reached ? colors.text : colors.muted
                 font.pixelSize: 13
                 font.weight: marker.reached ? Font.DemiBold : Font.Normal
             }

@@ -17,7 +17,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     ColumnLayout {
@@ -32,7 +32,7 @@ Item {
             text: "SIMPLE   |   SECURE   |   RELIABLE"
             textFormat: Text.PlainText
             horizontalAlignment: panel.compact ? Text.AlignHCenter : Text.AlignRight
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 12
             font.letterSpacing: 2
             font.weight: Font.DemiBold
@@ -57,7 +57,7 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: palette.text
+                color: colors.text
                 font.pixelSize: panel.compact ? 26 : 38
                 font.weight: Font.Black
                 font.letterSpacing: 1
@@ -67,7 +67,7 @@ Item {
                 text: "FORWARD"
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
-                color: palette.accent
+                color: colors.accent
                 font.pixelSize: panel.compact ? 26 : 38
                 font.weight: Font.Black
                 font.letterSpacing: 1

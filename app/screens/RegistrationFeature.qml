@@ -11,11 +11,11 @@ Rectangle {
     implicitHeight: 38
     radius: height / 2
     color: "transparent"
-    border.color: palette.panelBorder
+    border.color: colors.panelBorder
     border.width: 1
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Row {
@@ -29,13 +29,13 @@ Rectangle {
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             name: chip.icon
-            color: palette.accent
+            color: colors.accent
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             textFormat: Text.PlainText
-            color: palette.text
+            color: colors.text
             font.pixelSize: 13
         }
     }

@@ -8,7 +8,7 @@ ShellFormPanel {
     required property LoginScreen screen
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     ShellBrandHeading {
@@ -18,7 +18,7 @@ ShellFormPanel {
     Rectangle {
         width: parent.width
         height: 1
-        color: palette.divider
+        color: colors.divider
     }
 
     Column {
@@ -29,7 +29,7 @@ ShellFormPanel {
             width: parent.width
             text: "Create your business account"
             textFormat: Text.PlainText
-            color: palette.text
+            color: colors.text
             font.pixelSize: 26
             font.weight: Font.Bold
             wrapMode: Text.Wrap
@@ -38,7 +38,7 @@ ShellFormPanel {
             width: parent.width
             text: "Start with your account details. Your business profile can be completed later."
             textFormat: Text.PlainText
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }
@@ -109,14 +109,14 @@ ShellFormPanel {
             width: (orDivider.width - orText.width - 2 * orDivider.spacing) / 2
             height: 1
             anchors.verticalCenter: parent.verticalCenter
-            color: palette.divider
+            color: colors.divider
         }
         Text {
             id: orText
 
             text: "OR"
             textFormat: Text.PlainText
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
@@ -124,7 +124,7 @@ ShellFormPanel {
             width: (orDivider.width - orText.width - 2 * orDivider.spacing) / 2
             height: 1
             anchors.verticalCenter: parent.verticalCenter
-            color: palette.divider
+            color: colors.divider
         }
     }
 
@@ -141,7 +141,7 @@ ShellFormPanel {
         width: parent.width
         text: "You can create your account now and complete your business profile later."
         textFormat: Text.PlainText
-        color: palette.subtle
+        color: colors.subtle
         font.pixelSize: 13
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

@@ -5,14 +5,14 @@ Column {
     spacing: 4
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Text {
         width: parent.width
         text: "OSTREL DEDIDO DORA"
         textFormat: Text.PlainText
-        color: palette.accent
+        color: colors.accent
         font.pixelSize: 15
         font.weight: Font.Black
         font.letterSpacing: 3
@@ -22,7 +22,7 @@ Column {
         width: parent.width
         text: "Business Management & Documentation"
         textFormat: Text.PlainText
-        color: palette.muted
+        color: colors.muted
         font.pixelSize: 13
         wrapMode: Text.Wrap
     }

@@ -19,13 +19,13 @@ Button {
     font.capitalization: Font.MixedCase
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     readonly property color labelColor: {
         if (!enabled)
-            return palette.subtle;
-        return kind === "filled" ? palette.accentText : (kind === "text" ? palette.accent : palette.text);
+            return colors.subtle;
+        return kind === "filled" ? colors.accentText : (kind === "text" ? colors.accent : colors.text);
     }
 
     contentItem: Item {
@@ -59,11 +59,12 @@ Button {
         }
         BusyIndicator {
             anchors.centerIn: parent
-            width: 28
-            height: 28
+            width: 34
+            height: 34
+            padding: 3
             running: button.busy
             visible: button.busy
-            Material.accent: button.kind === "filled" ? palette.accentText : palette.accent
+            Material.accent: button.kind === "filled" ? colors.accentText : colors.accent
         }
     }
 
@@ -73,10 +74,10 @@ Button {
             if (button.kind !== "filled")
                 return button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.04) : "transparent";
             if (!button.enabled)
-                return palette.accentSoft;
-            return button.down ? palette.accentPressed : palette.accent;
+                return colors.accentSoft;
+            return button.down ? colors.accentPressed : colors.accent;
         }
         border.width: button.kind === "outlined" ? 1 : 0
-        border.color: button.enabled ? palette.fieldBorder : palette.divider
+        border.color: button.enabled ? colors.fieldBorder : colors.divider
     }
 }

@@ -9,12 +9,12 @@ Rectangle {
 
     implicitHeight: column.implicitHeight + 2 * padding
     radius: 22
-    color: palette.panel
-    border.color: palette.panelBorder
+    color: colors.panel
+    border.color: colors.panelBorder
     border.width: 1
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Column {

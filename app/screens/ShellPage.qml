@@ -19,14 +19,14 @@ Item {
     readonly property real gap: 40
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: palette.backgroundGlow }
-            GradientStop { position: 0.6; color: palette.background }
+            GradientStop { position: 0; color: colors.backgroundGlow }
+            GradientStop { position: 0.6; color: colors.background }
         }
     }
 

@@ -14,13 +14,13 @@ Column {
     spacing: 6
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Text {
         text: field.label
         textFormat: Text.PlainText
-        color: palette.muted
+        color: colors.muted
         font.pixelSize: 13
         font.weight: Font.DemiBold
     }
@@ -29,9 +29,9 @@ Column {
         width: field.width
         height: input.font.pixelSize * 2 * 1.45 + 28
         radius: 12
-        color: palette.field
+        color: colors.field
         border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? palette.accent : palette.fieldBorder
+        border.color: input.activeFocus ? colors.accent : colors.fieldBorder
 
         TextArea {
             id: input
@@ -42,11 +42,11 @@ Column {
             topPadding: 12
             bottomPadding: 12
             placeholderText: field.placeholder
-            placeholderTextColor: palette.subtle
+            placeholderTextColor: colors.subtle
             wrapMode: TextEdit.Wrap
-            color: palette.text
-            selectionColor: palette.accent
-            selectedTextColor: palette.accentText
+            color: colors.text
+            selectionColor: colors.accent
+            selectedTextColor: colors.accentText
             font.pixelSize: 15
             background: null
             Accessible.name: field.label

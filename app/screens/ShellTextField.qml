@@ -19,13 +19,13 @@ Column {
     spacing: 6
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     Text {
         text: field.label
         textFormat: Text.PlainText
-        color: palette.muted
+        color: colors.muted
         font.pixelSize: 13
         font.weight: Font.DemiBold
     }
@@ -34,9 +34,9 @@ Column {
         width: field.width
         height: 48
         radius: 12
-        color: palette.field
+        color: colors.field
         border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? palette.accent : palette.fieldBorder
+        border.color: input.activeFocus ? colors.accent : colors.fieldBorder
 
         ShellIcon {
             id: glyph
@@ -47,7 +47,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: field.icon !== ""
             name: field.icon
-            color: input.activeFocus ? palette.accent : palette.muted
+            color: input.activeFocus ? colors.accent : colors.muted
         }
 
         TextField {
@@ -59,11 +59,11 @@ Column {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: field.placeholder
-            placeholderTextColor: palette.subtle
+            placeholderTextColor: colors.subtle
             passwordCharacter: "•"
-            color: palette.text
-            selectionColor: palette.accent
-            selectedTextColor: palette.accentText
+            color: colors.text
+            selectionColor: colors.accent
+            selectedTextColor: colors.accentText
             font.pixelSize: 15
             background: null
             topPadding: 0

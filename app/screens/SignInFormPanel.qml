@@ -9,7 +9,7 @@ ShellFormPanel {
     required property LoginScreen screen
 
     ShellPalette {
-        id: palette
+        id: colors
     }
 
     ShellBrandHeading {
@@ -25,7 +25,7 @@ ShellFormPanel {
             width: parent.width
             text: "Welcome Back"
             textFormat: Text.PlainText
-            color: palette.text
+            color: colors.text
             font.pixelSize: 30
             font.weight: Font.Bold
             wrapMode: Text.Wrap
@@ -34,7 +34,7 @@ ShellFormPanel {
             width: parent.width
             text: "Sign in to continue to your business workspace."
             textFormat: Text.PlainText
-            color: palette.muted
+            color: colors.muted
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }

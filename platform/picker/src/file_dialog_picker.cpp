@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <utility>
 
 #include "async/async.h"
@@ -76,6 +77,22 @@ QQuickWindow* hostWindow() {
     return nullptr;
 }
 
+// Qt Quick's own dialog opens at its small implicit size: give it most of the window.
+void enlargeQuickDialog(QQuickWindow* window) {
+    if (!window)
+        return;
+    for (QObject* child : window->findChildren<QObject*>()) {
+        if (!child->inherits("QQuickFileDialogImpl"))
+            continue;
+        const qreal width = std::min<qreal>(window->width() - 32, 960);
+        const qreal height = std::min<qreal>(window->height() - 32, 680);
+        child->setProperty("width", width);
+        child->setProperty("height", height);
+        child->setProperty("x", (window->width() - width) / 2);
+        child->setProperty("y", (window->height() - height) / 2);
+    }
+}
+
 }  // namespace
 
 // Receives the dialog's answer from QML.
@@ -128,11 +145,12 @@ QCoro::Task<std::optional<PickedImage>> FileDialogPicker::pickImage(PickOptions 
     QString startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!QFileInfo(startFolder).isDir())
         startFolder = QDir::homePath();
+    QQuickWindow* host = hostWindow();
     QVariantMap initial{
         {QStringLiteral("bridge"), QVariant::fromValue<QObject*>(bridge.get())},
         {QStringLiteral("nameFilter"), QString::fromLatin1(imageNameFilter())},
         {QStringLiteral("startFolder"), QUrl::fromLocalFile(startFolder)},
-        {QStringLiteral("hostWindow"), QVariant::fromValue<QObject*>(hostWindow())},
+        {QStringLiteral("hostWindow"), QVariant::fromValue<QObject*>(host)},
     };
     QObject* created = component.createWithInitialProperties(initial);
     if (!created)
@@ -141,6 +159,7 @@ QCoro::Task<std::optional<PickedImage>> FileDialogPicker::pickImage(PickOptions 
     bridge->setParent(created);
     bridge.release();
     state->open = created;
+    enlargeQuickDialog(host ? host : created->findChild<QQuickWindow*>());
 
     std::optional<QUrl> chosen = co_await result;
     if (state->open)

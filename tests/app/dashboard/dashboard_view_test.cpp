@@ -119,6 +119,14 @@ TEST_F(DashboardViewTest, SidebarEntriesAndLogoutDialog) {
     click(item("menuEntry1", sidebar));
     EXPECT_EQ(screen()->contentScreen(), "CustomersScreen");
 
+    // A back request returns to the home page.
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screen()->selectedIndex() == 0; }));
+    click(item("menuEntry2", sidebar));
+    ASSERT_EQ(screen()->selectedIndex(), 2);
+    QTest::mouseClick(window.get(), Qt::BackButton, {}, QPoint(600, 300));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screen()->selectedIndex() == 0; }));
+
     click(item("sidebarLogout", sidebar));
     QObject* dialog = view()->findChild<QObject*>("logoutDialog");
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->property("opened").toBool(); }));

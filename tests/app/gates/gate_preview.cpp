@@ -2,6 +2,8 @@
 //   xvfb-run -a -s "-screen 0 1600x900x24" gate_preview
 //            --page progress|recovery|confirm|error|success
 //            [--width N] [--height N] [--dark] [--grab out.png] [--quit-after-ms N]
+//            [--real-screens]   (the module's screens instead of stand-ins)
+// Pages "signedout" and "owner" show the sign-in screen and a new owner's onboarding.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
     const std::string uid = wait(auth.createUserWithEmailAndPassword(email, "secret123")).uid();
 
     auto& tracker = ostrel::AccountCreationTracker::instance();
-    if (page == "progress") {
+    if (page == "signedout") {
+        wait(auth.signOut());
+    } else if (page == "progress") {
         tracker.begin();  // the chain waits for this "account creation" until the end
     } else if (page == "recovery" || page == "confirm") {
         const int64_t ahead = int64_t{36} * 3600 * 1000 * 1000;
@@ -92,7 +96,8 @@ int main(int argc, char** argv) {
     QString wrapper = QString::fromUtf8(kThemedPage).replace("DARK", dark ? "true" : "false");
     QString errors;
     std::unique_ptr<QQuickItem> host =
-        gatetest::createChain(engine, gatetest::chainQml(stubs, width, height, wrapper), &errors);
+        gatetest::createChain(engine, gatetest::chainQml(args.contains("--real-screens") ? nullptr : &stubs, width,
+                                              height, wrapper), &errors);
     if (!host) {
         std::fprintf(stderr, "%s\n", qPrintable(errors));
         return 1;

@@ -2,7 +2,7 @@
 
 // Loads the gate chain's top view the way the root places it, with stand-ins for the sign-in,
 // onboarding and dashboard screens (plain items named "loginStub", "onboardingStub" and
-// "dashboardStub"; the onboarding stand-in declares the completion signal).
+// "dashboardStub"; the onboarding stand-in declares the completion signal `completed()`).
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ public:
         write("LoginStub.qml", "import QtQuick\nRectangle { objectName: \"loginStub\"; color: \"#263238\" }\n");
         write("OnboardingStub.qml",
               "import QtQuick\nRectangle { objectName: \"onboardingStub\"; color: \"#e0f2f1\"\n"
-              "    signal onboardingCompleted() }\n");
+              "    signal completed() }\n");
         write("DashboardStub.qml",
               "import QtQuick\nRectangle { objectName: \"dashboardStub\"; color: \"#e3f2fd\" }\n");
     }
@@ -41,15 +41,17 @@ private:
 };
 
 // `wrapper` is QML that places `%1` (the chain) inside a themed page, or just "%1".
-inline QByteArray chainQml(const StubScreens& stubs, int width, int height,
+// `stubs` null: the real screens of the module.
+inline QByteArray chainQml(const StubScreens* stubs, int width, int height,
                            const QString& wrapper = QStringLiteral("%1")) {
-    const QString chain = QStringLiteral(
-                              "AuthGateView { objectName: \"chain\"; anchors.fill: parent; "
-                              "loginScreenUrl: \"%1\"; onboardingScreenUrl: \"%2\"; "
-                              "dashboardScreenUrl: \"%3\" }")
-                              .arg(stubs.url("LoginStub.qml").toString(),
-                                   stubs.url("OnboardingStub.qml").toString(),
-                                   stubs.url("DashboardStub.qml").toString());
+    const QString chain =
+        stubs ? QStringLiteral("AuthGateView { objectName: \"chain\"; anchors.fill: parent; "
+                               "loginScreenUrl: \"%1\"; onboardingScreenUrl: \"%2\"; "
+                               "dashboardScreenUrl: \"%3\" }")
+                    .arg(stubs->url("LoginStub.qml").toString(),
+                         stubs->url("OnboardingStub.qml").toString(),
+                         stubs->url("DashboardStub.qml").toString())
+              : QStringLiteral("AuthGateView { objectName: \"chain\"; anchors.fill: parent }");
     return QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
                           "import Ostrel.App\n"
                           "Item { width: %1; height: %2\n%3\n}\n")

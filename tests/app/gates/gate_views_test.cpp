@@ -41,7 +41,7 @@ protected:
 
     void show() {
         QString errors;
-        host = gatetest::createChain(engine, gatetest::chainQml(stubs, 800, 600), &errors);
+        host = gatetest::createChain(engine, gatetest::chainQml(&stubs, 800, 600), &errors);
         ASSERT_NE(host, nullptr) << errors.toStdString();
         host->setParentItem(window.contentItem());
         window.resize(800, 600);
@@ -122,7 +122,7 @@ TEST_F(GateViewsTest, AnAccountCreatedHereReachesTheOnboardingThenTheDashboard) 
     ASSERT_TRUE(showing("onboardingStub"));
     EXPECT_TRUE(finished);
     EXPECT_EQ(hooks().callCount("transaction.commit"), 0);  // the gate created nothing itself
-    QMetaObject::invokeMethod(shown("onboardingStub"), "onboardingCompleted");
+    QMetaObject::invokeMethod(shown("onboardingStub"), "completed");
     ASSERT_TRUE(showing("dashboardStub"));
     EXPECT_EQ(shown("onboardingStub"), nullptr);
 }

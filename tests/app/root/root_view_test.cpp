@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cloud/app.h>
+#include <cloud/embedded/embedded_backend.h>
 #include <connectivity/scripted_monitor.h>
 
 #include "app_theme.h"
@@ -43,6 +45,12 @@ protected:
         }();
         (void)styled;
         ostrel::ConnectivityService::setMonitorForTesting(monitor);
+        // The gate chain below the banner follows the default app's sign-in state.
+        cloud::embedded::EmbeddedOptions options;
+        options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
+        backend = cloud::embedded::EmbeddedBackend::open(options);
+        cloud::App::resetDefault();
+        cloud::App::initializeDefault({}, backend->services());
         messages = std::make_unique<MessageCapture>();
         window.resize(1280, 720);
         window.show();  // layouts update only in a window that renders
@@ -53,6 +61,7 @@ protected:
         testsupport::drainEvents();
         EXPECT_FALSE(messages->contains("")) << "QML said:\n" << messages->all().toStdString();
         messages.reset();
+        cloud::App::resetDefault();
         ostrel::ConnectivityService::resetForTesting();
         PreferencesFixture::TearDown();
     }
@@ -99,6 +108,7 @@ protected:
         return result;
     }
 
+    std::shared_ptr<cloud::embedded::EmbeddedBackend> backend;
     std::shared_ptr<connectivity::ScriptedMonitor> monitor =
         std::make_shared<connectivity::ScriptedMonitor>();
     std::unique_ptr<MessageCapture> messages;
@@ -124,12 +134,13 @@ TEST_F(RootViewTest, ShowsProgressThenTheHomePageUnderTheTitle) {
     EXPECT_TRUE(busy());
 
     ASSERT_TRUE(waitUntil([&] { return scope() != nullptr; }));
-    ASSERT_NE(findNamed("gatePlaceholder"), nullptr);
-    EXPECT_FALSE(busy());
+    ASSERT_NE(findNamed("gateChain"), nullptr);
+    // The gate chain's own waiting page ends once the sign-in state arrives (signed out here).
+    EXPECT_TRUE(waitUntil([&] { return !busy(); }));
     QQuickItem* notice = banner();
     ASSERT_NE(notice, nullptr);
     // Online the banner takes no room: the gates fill the page.
-    QQuickItem* gates = findNamed("gatePlaceholder");
+    QQuickItem* gates = findNamed("gateChain");
     EXPECT_EQ(gates->mapToScene({0, 0}).y(), 0);
     EXPECT_EQ(gates->height(), 720);
 }
@@ -142,7 +153,7 @@ TEST_F(RootViewTest, StartsOfflineWithTheBannerAboveTheGates) {
 
     QQuickItem* notice = banner();
     ASSERT_NE(notice, nullptr);
-    QQuickItem* gates = findNamed("gatePlaceholder");
+    QQuickItem* gates = findNamed("gateChain");
     EXPECT_TRUE(waitUntil([&] { return notice->height() > 0; }));
     EXPECT_GE(gates->mapToScene({0, 0}).y(), notice->mapToScene({0, notice->height()}).y());
 
@@ -164,7 +175,7 @@ TEST_F(RootViewTest, StoredDarkThemeAndAccentApplyFromTheFirstThemedFrame) {
     EXPECT_EQ(theme()->colors()->surface(), theme()->darkColors()->surface());
     EXPECT_EQ(scope()->themeMode(), ostrel::ThemeMode::dark);
     // The page below the scope carries the dark scheme's surface.
-    QQuickItem* gates = findNamed("gatePlaceholder");
+    QQuickItem* gates = findNamed("gateChain");
     EXPECT_EQ(evaluate(gates, "Material.theme === Material.Dark").toBool(), true);
     EXPECT_EQ(evaluate(gates, "Material.background").value<QColor>().rgba(),
               theme()->darkColors()->surface().rgba());
@@ -174,7 +185,7 @@ TEST_F(RootViewTest, PagesChangeTheThemeThroughTheScopeFromQml) {
     await(store->setString(std::string(ThemeService::kThemeModeKey), "light"));
     ASSERT_NE(load("qrc:/Ostrel/App/OstrelApp.qml"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return scope() != nullptr; }));
-    QQuickItem* gates = findNamed("gatePlaceholder");
+    QQuickItem* gates = findNamed("gateChain");
     const QColor lightPrimary = theme()->colors()->primary();
 
     evaluate(gates, "ThemeSettingsScope.of(this).onAccentColorChanged('#e91e63')");

@@ -5,6 +5,9 @@
 // Onboarding states: business (default), filled, profile, logo, uploading, dialog.
 #include <QtQml/qqmlextensionplugin.h>
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -113,6 +116,18 @@ int main(int argc, char** argv) {
                            {"businessOnboardingStatus", "not_started"}}),
                        std::chrono::seconds(10));
         if (state == "dialog") {
+            // A home folder with a few pictures for the dialog to list.
+            static QTemporaryDir home;
+            QDir(home.path()).mkpath("Pictures/Shop");
+            for (const char* name : {"Pictures/logo.png", "Pictures/storefront.png"}) {
+                QFile file(home.filePath(name));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(sampleLogo());
+            }
+            QFile notes(home.filePath("Pictures/notes.txt"));
+            if (notes.open(QIODevice::WriteOnly))
+                notes.write("not an image");
+            qputenv("HOME", home.path().toUtf8());
             dialogPicker = std::make_shared<picker::FileDialogPicker>();
             ostrel::shell::Services::setDefaultPickerForTesting(dialogPicker);
         } else {
