@@ -34,22 +34,6 @@ void logBlock(std::initializer_list<std::string> lines, int width) {
     log(rule);
 }
 
-// The error as the debug console shows it: "Exception: " + message for the system's own
-// errors, "[code] message" for the cloud client's.
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServiceError& e) {
-        return "Exception: " + e.message();
-    } catch (const cloud::Exception& e) {
-        return "[" + e.code() + "] " + e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // The cloud handles are cheap copies; a task made from a copy keeps it alive in this frame.
 QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference document) {
     auto reading = document.get();

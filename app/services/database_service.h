@@ -74,6 +74,10 @@ public:
     [[nodiscard]] QCoro::Task<std::string> saveOfflineSale(std::string customerPhone,
                                                            BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> recordCreditPayment(CreditPayment payment);
+    // Adds `quantity` to the stored stock of one product in one transaction and returns the
+    // product as written. A product without a branch, a missing product or a quantity that is
+    // not positive fails before anything is written.
+    [[nodiscard]] QCoro::Task<Product> restockProduct(std::string productId, int64_t quantity);
 
     // Account and profile members (shared by the reads, writes and transactions).
     // The signed-in account's id; throws "No user is currently logged in.".

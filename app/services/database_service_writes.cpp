@@ -60,20 +60,6 @@ bool isTrue(const cloud::Value& v) {
     return v.isBool() && v.asBool();
 }
 
-std::string errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServiceError& e) {
-        return "Exception: " + e.message();
-    } catch (const cloud::Exception& e) {
-        return "[" + e.code() + "] " + e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // The "transaction_created" record of a sale, best effort: a failure is only logged. The
 // company id is read here when the caller has none.
 QCoro::Task<void> logSale(DatabaseService* service, std::string companyId, BusinessTransaction sale,

@@ -3,6 +3,7 @@
 // The system's own errors: a fixed message the screens show (as "Exception: " + message
 // where the screen keeps the prefix).
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,12 @@ public:
     explicit ServiceError(const std::string& message) : std::runtime_error(message) {}
     std::string message() const { return what(); }
 };
+
+// The text of an error as screens and the debug console show it: "Exception: " + message for
+// the system's own errors, "[code] message" for the cloud client's, what() for anything else.
+std::string errorText(std::exception_ptr error);
+// `text` with its first "Exception: " removed (the screens that show the bare message).
+std::string withoutExceptionPrefix(std::string text);
 
 namespace messages {
 inline constexpr const char* kNotLoggedIn = "No user is currently logged in.";

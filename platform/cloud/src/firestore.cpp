@@ -23,6 +23,19 @@ Write makeWrite(Write::Kind kind, const DocumentReference& ref, Map data) {
     return w;
 }
 
+Write::Kind setKind(SetOptions options) {
+    return options.merge ? Write::Kind::MergeSet : Write::Kind::Set;
+}
+
+// Batches and transactions collect their writes; the first malformed one is reported at commit.
+void queueWrite(std::vector<Write>& writes, std::optional<Exception>& firstError, Write::Kind kind,
+                const DocumentReference& ref, Map data) {
+    auto w = makeWrite(kind, ref, std::move(data));
+    if (auto err = validation::checkWrite(w); err && !firstError)
+        firstError = err;
+    writes.push_back(std::move(w));
+}
+
 // Reports a request that cannot start to the error listener on the next event-loop turn.
 void postError(const ErrorListener& onError, const Exception& e) {
     if (!onError) {
@@ -81,8 +94,7 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get() const {
 
 QCoro::Task<void> DocumentReference::set(Map data, SetOptions options) const {
     auto backend = require(m_backend);
-    auto w =
-        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, *this, std::move(data));
+    auto w = makeWrite(setKind(options), *this, std::move(data));
     validation::requireValidWrite(w);
     std::vector<Write> writes;
     writes.push_back(std::move(w));
@@ -203,27 +215,17 @@ QCoro::Task<DocumentReference> CollectionReference::add(Map data) const {
 }
 
 WriteBatch& WriteBatch::set(const DocumentReference& ref, Map data, SetOptions options) {
-    auto w =
-        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, setKind(options), ref, std::move(data));
     return *this;
 }
 
 WriteBatch& WriteBatch::update(const DocumentReference& ref, Map data) {
-    auto w = makeWrite(Write::Kind::Update, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, Write::Kind::Update, ref, std::move(data));
     return *this;
 }
 
 WriteBatch& WriteBatch::remove(const DocumentReference& ref) {
-    auto w = makeWrite(Write::Kind::Delete, ref, {});
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, Write::Kind::Delete, ref, {});
     return *this;
 }
 
@@ -259,27 +261,17 @@ QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference ref) {
 }
 
 Transaction& Transaction::set(const DocumentReference& ref, Map data, SetOptions options) {
-    auto w =
-        makeWrite(options.merge ? Write::Kind::MergeSet : Write::Kind::Set, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, setKind(options), ref, std::move(data));
     return *this;
 }
 
 Transaction& Transaction::update(const DocumentReference& ref, Map data) {
-    auto w = makeWrite(Write::Kind::Update, ref, std::move(data));
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, Write::Kind::Update, ref, std::move(data));
     return *this;
 }
 
 Transaction& Transaction::remove(const DocumentReference& ref) {
-    auto w = makeWrite(Write::Kind::Delete, ref, {});
-    if (auto err = validation::checkWrite(w); err && !m_error)
-        m_error = err;
-    m_writes.push_back(std::move(w));
+    queueWrite(m_writes, m_error, Write::Kind::Delete, ref, {});
     return *this;
 }
 
