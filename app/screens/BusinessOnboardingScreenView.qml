@@ -75,9 +75,27 @@ Item {
                 step: onboarding.currentStep
             }
 
-            Loader {
+            Item {
                 width: parent.width
-                sourceComponent: onboarding.currentStep === 0 ? businessStep : profileStep
+                height: onboarding.currentStep === 0 ? businessStep.implicitHeight
+                                                     : profileStep.implicitHeight
+
+                OnboardingBusinessStep {
+                    id: businessStep
+
+                    objectName: "businessStep"
+                    width: parent.width
+                    visible: onboarding.currentStep === 0
+                    screen: onboarding
+                }
+                OnboardingProfileStep {
+                    id: profileStep
+
+                    objectName: "profileStep"
+                    width: parent.width
+                    visible: onboarding.currentStep === 1
+                    screen: onboarding
+                }
             }
 
             Row {
@@ -108,22 +126,6 @@ Item {
                 text: "SKIP FOR NOW"
                 onClicked: onboarding.skipForNow()
             }
-        }
-    }
-
-    Component {
-        id: businessStep
-
-        OnboardingBusinessStep {
-            screen: onboarding
-        }
-    }
-
-    Component {
-        id: profileStep
-
-        OnboardingProfileStep {
-            screen: onboarding
         }
     }
 }

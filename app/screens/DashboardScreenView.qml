@@ -102,13 +102,41 @@ Item {
 
         // The entries' screens join this table as they are built ("settings" and the class
         // names that the screen reports as contentScreen); the others show a placeholder.
-        readonly property var pages: ({ "home": homePage })
+        readonly property var pages: ({
+            "home": homePage,
+            "ProductsScreen": productsPage,
+            "CustomersScreen": customersPage,
+            "TransactionsScreen": transactionsPage
+        })
 
         Loader {
             id: content
             objectName: "content"
             anchors.fill: parent
             sourceComponent: contentArea.pages[dashboard.contentScreen] || placeholderPage
+        }
+
+        Component {
+            id: productsPage
+            ProductsScreenView {}
+        }
+
+        Component {
+            id: customersPage
+            CustomersScreenView {}
+        }
+
+        // Sales entry with the sales history below its new-sale card.
+        Component {
+            id: transactionsPage
+            TransactionsScreenView {
+                historyComponent: Component {
+                    Item {
+                        implicitHeight: 640
+                        SalesHistoryScreenView {}
+                    }
+                }
+            }
         }
 
         Component {

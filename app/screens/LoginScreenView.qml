@@ -25,29 +25,29 @@ Item {
             compact: !page.wide
         }
 
-        form: Loader {
-            objectName: "formLoader"
+        // Both views stay; switching shows the other one (what was typed is kept).
+        form: Item {
             width: Math.min(parent.width, page.formMaxWidth)
             x: (parent.width - width) / 2
-            sourceComponent: loginScreen.isRegistering ? registrationForm : signInForm
-        }
-    }
+            height: loginScreen.isRegistering ? registrationForm.implicitHeight
+                                              : signInForm.implicitHeight
 
-    Component {
-        id: signInForm
+            SignInFormPanel {
+                id: signInForm
 
-        SignInFormPanel {
-            objectName: "signInForm"
-            screen: loginScreen
-        }
-    }
+                objectName: "signInForm"
+                width: parent.width
+                visible: !loginScreen.isRegistering
+                screen: loginScreen
+            }
+            RegistrationFormPanel {
+                id: registrationForm
 
-    Component {
-        id: registrationForm
-
-        RegistrationFormPanel {
-            objectName: "registrationForm"
-            screen: loginScreen
+                objectName: "registrationForm"
+                width: parent.width
+                visible: loginScreen.isRegistering
+                screen: loginScreen
+            }
         }
     }
 }

@@ -90,18 +90,25 @@ Item {
             columnSpacing: 10
             rowSpacing: 10
 
-            Repeater {
-                model: [
-                    { icon: "business_center", text: "Manage your business" },
-                    { icon: "description", text: "Keep your records safe" },
-                    { icon: "devices", text: "Access anywhere" },
-                    { icon: "trending_up", text: "Built for your growth" }
-                ]
-                RegistrationFeature {
-                    Layout.preferredWidth: features.chipWidth
-                    icon: modelData.icon
-                    text: modelData.text
-                }
+            RegistrationFeature {
+                Layout.preferredWidth: features.chipWidth
+                icon: "business_center"
+                text: "Manage your business"
+            }
+            RegistrationFeature {
+                Layout.preferredWidth: features.chipWidth
+                icon: "description"
+                text: "Keep your records safe"
+            }
+            RegistrationFeature {
+                Layout.preferredWidth: features.chipWidth
+                icon: "devices"
+                text: "Access anywhere"
+            }
+            RegistrationFeature {
+                Layout.preferredWidth: features.chipWidth
+                icon: "trending_up"
+                text: "Built for your growth"
             }
         }
     }

@@ -28,9 +28,10 @@ Button {
         return kind === "filled" ? colors.accentText : (kind === "text" ? colors.accent : colors.text);
     }
 
+    // No ids inside: the style creates the content item late.
     contentItem: Item {
-        implicitWidth: label.implicitWidth + (glyph.visible ? glyph.width + 8 : 0)
-        implicitHeight: label.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
         Row {
             anchors.centerIn: parent
@@ -38,8 +39,6 @@ Button {
             visible: !button.busy
 
             ShellIcon {
-                id: glyph
-
                 width: 18
                 height: 18
                 anchors.verticalCenter: parent.verticalCenter
@@ -48,8 +47,6 @@ Button {
                 color: button.labelColor
             }
             Text {
-                id: label
-
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 textFormat: Text.PlainText

@@ -63,9 +63,6 @@ public:
     QString uploadedLogoUrl() const { return m_uploadedLogoUrl; }
     QString logoButtonText() const;
     QString logoStatusText() const;
-    // The chosen file's name and bytes (none before the first pick).
-    std::optional<std::string> chosenLogoName() const { return m_logoName; }
-    std::optional<QByteArray> chosenLogoBytes() const { return m_logoBytes; }
 
     void setBusinessName(const QString& value);
     void setBusinessType(const QString& value);

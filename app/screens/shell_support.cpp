@@ -70,28 +70,6 @@ const cloud::Storage& Services::objects() const {
     return *storage;
 }
 
-std::string errorText(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const ServiceError& e) {
-        return "Exception: " + e.message();
-    } catch (const cloud::Exception& e) {
-        return "[" + e.code() + "] " + e.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
-}
-
-std::string withoutExceptionPrefix(std::string text) {
-    static const std::string prefix = "Exception: ";
-    if (auto at = text.find(prefix); at != std::string::npos)
-        text.erase(at, prefix.size());
-    return text;
-}
-
 void log(const std::string& line) {
     qDebug().noquote() << QString::fromStdString(line);
 }

@@ -55,11 +55,9 @@ public:
     using ServiceError::ServiceError;
 };
 
-// "Exception: " + message for the system's own errors, "[code] message" for the cloud
-// client's, what() for anything else.
-std::string errorText(std::exception_ptr error);
-// `text` with its first "Exception: " removed.
-std::string withoutExceptionPrefix(std::string text);
+// The error texts of every screen (services/service_error.h).
+using ostrel::errorText;
+using ostrel::withoutExceptionPrefix;
 
 // Diagnostic output: plain lines, blocks framed by lines of `width` "=" characters.
 void log(const std::string& line);

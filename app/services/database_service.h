@@ -52,6 +52,9 @@ public:
     // Record writes and the activity log.
     [[nodiscard]] QCoro::Task<void> saveCustomer(Customer customer);
     [[nodiscard]] QCoro::Task<void> saveCustomers(std::vector<Customer> customers);
+    // An edit: writes the customer's own fields only, never the deletion fields; fails with
+    // "not-found" when the document is gone.
+    [[nodiscard]] QCoro::Task<void> updateCustomerDetails(Customer customer);
     [[nodiscard]] QCoro::Task<void> saveProduct(Product product);
     [[nodiscard]] QCoro::Task<void> saveProducts(std::vector<Product> products);
     [[nodiscard]] QCoro::Task<void> saveExpenses(std::vector<BusinessExpense> expenses);
@@ -74,10 +77,26 @@ public:
     [[nodiscard]] QCoro::Task<std::string> saveOfflineSale(std::string customerPhone,
                                                            BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> recordCreditPayment(CreditPayment payment);
+    // An online cash or transfer sale with its drawn number: checks and lowers the stored stock
+    // and writes the sale (company and own copy) and its unpaid invoice in one transaction,
+    // then its activity record. Returns the product as written.
+    [[nodiscard]] QCoro::Task<Product> recordOnlineSale(std::string customerPhone,
+                                                        std::string invoiceNumber,
+                                                        BusinessTransaction transaction);
     // Adds `quantity` to the stored stock of one product in one transaction and returns the
     // product as written. A product without a branch, a missing product or a quantity that is
     // not positive fails before anything is written.
     [[nodiscard]] QCoro::Task<Product> restockProduct(std::string productId, int64_t quantity);
+    // Sets only the product's branchId, so the rest of the stored product (its stock above
+    // all) is left as other tills wrote it. A missing product fails without writing.
+    [[nodiscard]] QCoro::Task<void> assignProductBranch(std::string productId,
+                                                        std::string branchId);
+    // Deletes a recorded sale in one transaction: both copies of the sale, the stock returned
+    // to its product and, for a credit sale, its credit entry and its amount in the account's
+    // totalCredit. Returns the product as written, or none when the product no longer exists
+    // (the sale is deleted all the same). A sale the company no longer holds fails with
+    // "Transaction could not be found." and writes nothing.
+    [[nodiscard]] QCoro::Task<std::optional<Product>> deleteSale(BusinessTransaction transaction);
 
     // Account and profile members (shared by the reads, writes and transactions).
     // The signed-in account's id; throws "No user is currently logged in.".

@@ -48,4 +48,17 @@ QCoro::Task<Product> DatabaseService::restockProduct(std::string productId, int6
     co_return co_await db.runTransaction(handler);
 }
 
+QCoro::Task<void> DatabaseService::assignProductBranch(std::string productId,
+                                                       std::string branchId) {
+    auto* self = this;
+    const auto companyId = co_await self->_companyId();
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("product", productId);
+    cloud::Firestore db = self->m_db;
+    const auto ref = docs::companyCollection(db, companyId, docs::kProducts).doc(productId);
+    // An update, not a set: a product deleted elsewhere fails instead of coming back.
+    cloud::Map update{{"branchId", branchId}};
+    co_await ref.update(std::move(update));
+}
+
 }  // namespace ostrel

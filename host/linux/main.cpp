@@ -1,5 +1,5 @@
 // THE VORNAK on Linux: starts the UI engine on the "data" folder beside the executable.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickStyle>
 #include <QStringList>
 
@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     // These two name the folder of the stored preferences: they must not change.
     QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
     QCoreApplication::setApplicationName("THE VORNAK");
-    QGuiApplication application(argc, argv);
+    // A widgets application: the system print dialog needs one.
+    QApplication application(argc, argv);
     QQuickStyle::setStyle("Material");
 
     engine::EngineProject project("data");

@@ -10,6 +10,7 @@
 #include "connectivity/system_monitor.h"
 #include "engine/engine.h"
 #include "picker/file_dialog_picker.h"
+#include "printing/system_printing.h"
 
 namespace {
 
@@ -39,6 +40,16 @@ void registerFileSelection(engine::PluginRegistrar& registrar) {
     registrar.publish<picker::ImagePicker>(picker::createFileDialogPicker());
 }
 
+// The invoice screen prints through the system print dialog and fetches the document fonts here.
+void registerPdfPrinting(engine::PluginRegistrar& registrar) {
+    registrar.publish<printing::Printing>(printing::createSystemPrinting());
+}
+
+// Shared invoices go to the desktop's share sheet stand-in (save, then open).
+void registerSharing(engine::PluginRegistrar& registrar) {
+    registrar.publish<printing::ShareSheet>(printing::createDesktopShareSheet());
+}
+
 struct Plugin {
     const char* registrationName;
     void (*registerWith)(engine::PluginRegistrar&);  // null: the plugin offers nothing yet
@@ -53,8 +64,8 @@ constexpr Plugin kPlugins[] = {
     {"backend_core", registerBackendCore},
     {"storage", nullptr},
     {"thermal_printer", nullptr},
-    {"pdf_printing", nullptr},
-    {"sharing", nullptr},
+    {"pdf_printing", registerPdfPrinting},
+    {"sharing", registerSharing},
     {"bluetooth_le", nullptr},
     {"url_launcher", nullptr},
 };

@@ -99,17 +99,18 @@ TEST_F(DashboardViewTest, DrawerEntrySelectsAndClosesTheDrawer) {
     click(item("menuButton"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 1; }));
 
-    QQuickItem* products = nullptr;
+    // An entry whose screen is not built yet shows its placeholder page.
+    QQuickItem* expenses = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        products = item("menuEntry2", drawer()->property("contentItem").value<QQuickItem*>());
-        return isShown(products);
+        expenses = item("menuEntry5", drawer()->property("contentItem").value<QQuickItem*>());
+        return isShown(expenses);
     }));
-    click(products);
+    click(expenses);
     EXPECT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 0; }));
-    EXPECT_EQ(screen()->selectedIndex(), 2);
+    EXPECT_EQ(screen()->selectedIndex(), 5);
     QQuickItem* title = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (title = item("placeholderTitle")) != nullptr; }));
-    EXPECT_EQ(title->property("text").toString(), "Products");
+    EXPECT_EQ(title->property("text").toString(), "Expenses");
 }
 
 TEST_F(DashboardViewTest, SidebarEntriesAndLogoutDialog) {

@@ -78,7 +78,8 @@ TEST_P(LoginOutcomeTest, MessageAndDocuments) {
         return;
     }
     const std::string companyId = "acme";
-    const std::string memberId = std::string(c.memberPath).substr(std::string(c.memberPath).rfind('/') + 1);
+    const std::string memberId =
+        std::string(c.memberPath).substr(std::string(c.memberPath).rfind('/') + 1);
 
     cloud::Map member = read(c.memberPath);
     expectTimestamp(member, "acceptedAt");
@@ -117,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An account whose profile names a company never joins another by signing in.
         LoginCase{"profileNamesACompany",
                   [](LoginOutcomeFixture& f) {
-                      f.put("users/" + f.uid, cloud::Map{{"companyId", "other"},
-                                                         {"role", "staff"},
-                                                         {"memberId", "x1"}});
+                      f.put("users/" + f.uid,
+                            cloud::Map{
+                                {"companyId", "other"}, {"role", "staff"}, {"memberId", "x1"}});
                       f.invite("inv1", "acme", "m1", kEmail);
                   },
                   "Login successful."},
@@ -130,31 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
                       f.invite("b-valid", "acme", "m2", kEmail);
                   },
                   kWelcomeManager, "b-valid", "companies/acme/members/m2", "manager"},
-        LoginCase{"onlyInvalidInvitations",
-                  [](LoginOutcomeFixture& f) {
-                      f.invite("i1", "acme", "m1", kEmail, "manager",
-                               cloud::Map{{"email", "someone@else.com"}});
-                      f.invite("i2", "acme", "m2", kEmail, "manager",
-                               cloud::Map{{"status", "active"}, {"userId", "another"}});
-                      f.invite("i3", "acme", "m3", kEmail, "manager", {},
-                               cloud::Map{{"companyId", " "}});
-                      f.invite("i4", "acme", "m4", kEmail, "manager",
-                               cloud::Map{{"role", " Staff"}});
-                      f.invite("i5", "acme", "m5", kEmail, "manager",
-                               cloud::Map{{"status", "removed"}});
-                      f.invite("i6", "acme", "m6", kEmail, "manager", noMemberDocument());
-                  },
-                  kNoInvitation},
+        LoginCase{
+            "onlyInvalidInvitations",
+            [](LoginOutcomeFixture& f) {
+                f.invite("i1", "acme", "m1", kEmail, "manager",
+                         cloud::Map{{"email", "someone@else.com"}});
+                f.invite("i2", "acme", "m2", kEmail, "manager",
+                         cloud::Map{{"status", "active"}, {"userId", "another"}});
+                f.invite("i3", "acme", "m3", kEmail, "manager", {}, cloud::Map{{"companyId", " "}});
+                f.invite("i4", "acme", "m4", kEmail, "manager", cloud::Map{{"role", " Staff"}});
+                f.invite("i5", "acme", "m5", kEmail, "manager", cloud::Map{{"status", "removed"}});
+                f.invite("i6", "acme", "m6", kEmail, "manager", noMemberDocument());
+            },
+            kNoInvitation},
         // Ids written by another account must be single path segments.
-        LoginCase{"unsafeIdsPassedOver",
-                  [](LoginOutcomeFixture& f) {
-                      f.invite("i1", "acme", "m1", kEmail, "manager", {},
-                               cloud::Map{{"companyId", "acme/members/m1/x"}});
-                      f.invite("i2", "acme", "m2", kEmail, "manager", {},
-                               cloud::Map{{"memberId", ".."}});
-                      f.invite("i3", "acme", "m3", kEmail);
-                  },
-                  kWelcomeManager, "i3", "companies/acme/members/m3", "manager"},
+        LoginCase{
+            "unsafeIdsPassedOver",
+            [](LoginOutcomeFixture& f) {
+                f.invite("i1", "acme", "m1", kEmail, "manager", {},
+                         cloud::Map{{"companyId", "acme/members/m1/x"}});
+                f.invite("i2", "acme", "m2", kEmail, "manager", {}, cloud::Map{{"memberId", ".."}});
+                f.invite("i3", "acme", "m3", kEmail);
+            },
+            kWelcomeManager, "i3", "companies/acme/members/m3", "manager"},
         // A member already active for this account (an acceptance cut short) is left to the
         // invitation gate, which completes it.
         LoginCase{"memberAlreadyActiveForThisAccount",
@@ -163,20 +162,20 @@ INSTANTIATE_TEST_SUITE_P(
                                cloud::Map{{"status", "active"}, {"userId", f.uid}});
                   },
                   kNoInvitation},
-        LoginCase{"invitationWithoutRoleIsStaff",
-                  [](LoginOutcomeFixture& f) {
-                      f.invite("inv1", "acme", "m1", kEmail, "staff", {},
-                               cloud::Map{{"role", nullptr}});
-                  },
-                  "Welcome! You are now an active STAFF of this company.", "inv1",
-                  "companies/acme/members/m1", "staff"},
-        LoginCase{"invitationWithoutNameUsesTheLocalPart",
-                  [](LoginOutcomeFixture& f) {
-                      f.invite("inv1", "acme", "m1", kEmail, "admin", {},
-                               cloud::Map{{"name", "  "}});
-                  },
-                  "Welcome! You are now an active ADMIN of this company.", "inv1",
-                  "companies/acme/members/m1", "admin", "jane"}),
+        LoginCase{
+            "invitationWithoutRoleIsStaff",
+            [](LoginOutcomeFixture& f) {
+                f.invite("inv1", "acme", "m1", kEmail, "staff", {}, cloud::Map{{"role", nullptr}});
+            },
+            "Welcome! You are now an active STAFF of this company.", "inv1",
+            "companies/acme/members/m1", "staff"},
+        LoginCase{
+            "invitationWithoutNameUsesTheLocalPart",
+            [](LoginOutcomeFixture& f) {
+                f.invite("inv1", "acme", "m1", kEmail, "admin", {}, cloud::Map{{"name", "  "}});
+            },
+            "Welcome! You are now an active ADMIN of this company.", "inv1",
+            "companies/acme/members/m1", "admin", "jane"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -203,15 +202,15 @@ TEST_P(LoginFailureTest, ShowsTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginFailureTest,
-    ::testing::Values(
-        FailureCase{"authError", "auth.signIn", "", "wrong-password", "The password is invalid.",
-                    "The password is invalid."},
-        FailureCase{"authErrorWithoutText", "auth.signIn", "", "internal", "", "Login failed."},
-        FailureCase{"storeError", "query", "invitations", "unavailable",
-                    "The service is currently unavailable.",
-                    "The service is currently unavailable."},
-        FailureCase{"storeErrorWithoutText", "get", "companies/", "internal", "",
-                    "Could not process company invitation."}),
+    ::testing::Values(FailureCase{"authError", "auth.signIn", "", "wrong-password",
+                                  "The password is invalid.", "The password is invalid."},
+                      FailureCase{"authErrorWithoutText", "auth.signIn", "", "internal", "",
+                                  "Login failed."},
+                      FailureCase{"storeError", "query", "invitations", "unavailable",
+                                  "The service is currently unavailable.",
+                                  "The service is currently unavailable."},
+                      FailureCase{"storeErrorWithoutText", "get", "companies/", "internal", "",
+                                  "Could not process company invitation."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginOutcomeFixture, AnUnknownAccountShowsTheBackendsMessage) {
@@ -266,8 +265,9 @@ TEST_F(CreationTest, ANewOwnerGetsProfileCompanyAndMemberInOneBatch) {
                                    {"phone", "0803 555 0101"}}));
     cloud::Map company = read("companies/" + owner);
     expectTimestamp(company, "createdAt");
-    EXPECT_EQ(company, (cloud::Map{
-                           {"companyName", ""}, {"ownerId", owner}, {"ownerEmail", "owner@shop.com"}}));
+    EXPECT_EQ(
+        company,
+        (cloud::Map{{"companyName", ""}, {"ownerId", owner}, {"ownerEmail", "owner@shop.com"}}));
     cloud::Map member = read("companies/" + owner + "/members/" + owner);
     expectTimestamp(member, "createdAt");
     EXPECT_EQ(member, (cloud::Map{{"userId", owner},
@@ -357,16 +357,15 @@ TEST_P(CreationFailureTest, ShowsTheFailureAndWritesNothingHalf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreationFailureTest,
-    ::testing::Values(
-        FailureCase{"addressInUse", "auth.createUser", "", "email-already-in-use",
-                    "The email address is already in use by another account.",
-                    "The email address is already in use by another account."},
-        FailureCase{"authErrorWithoutText", "auth.createUser", "", "internal", "",
-                    "Account creation failed."},
-        FailureCase{"batchFails", "commit", "", "unavailable", "The service is unavailable.",
-                    "The service is unavailable."},
-        FailureCase{"storeErrorWithoutText", "commit", "", "internal", "",
-                    "Could not save account information."}),
+    ::testing::Values(FailureCase{"addressInUse", "auth.createUser", "", "email-already-in-use",
+                                  "The email address is already in use by another account.",
+                                  "The email address is already in use by another account."},
+                      FailureCase{"authErrorWithoutText", "auth.createUser", "", "internal", "",
+                                  "Account creation failed."},
+                      FailureCase{"batchFails", "commit", "", "unavailable",
+                                  "The service is unavailable.", "The service is unavailable."},
+                      FailureCase{"storeErrorWithoutText", "commit", "", "internal", "",
+                                  "Could not save account information."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

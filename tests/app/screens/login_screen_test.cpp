@@ -50,13 +50,13 @@ TEST_P(LoginInputTest, MissingInputStopsBeforeSigningIn) {
     EXPECT_EQ(loadingChanges, (std::vector<bool>{true, false}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoginInputTest,
-    ::testing::Values(LoginInputCase{"noEmail", "", "secret123"},
-                      LoginInputCase{"blankEmail", "   ", "secret123"},
-                      LoginInputCase{"noPassword", "jane@example.com", ""},
-                      LoginInputCase{"blankPassword", "jane@example.com", " \t "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LoginInputTest,
+                         ::testing::Values(LoginInputCase{"noEmail", "", "secret123"},
+                                           LoginInputCase{"blankEmail", "   ", "secret123"},
+                                           LoginInputCase{"noPassword", "jane@example.com", ""},
+                                           LoginInputCase{"blankPassword", "jane@example.com",
+                                                          " \t "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RegistrationInputCase {
     const char* name;
@@ -88,15 +88,14 @@ TEST_P(RegistrationInputTest, RefusedInputNeverTouchesTheBusyFlag) {
 constexpr const char* kMissing = "Please enter your email, password, and confirm password.";
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegistrationInputTest,
-    ::testing::Values(
-        RegistrationInputCase{"noEmail", " ", "secret123", "secret123", kMissing},
-        RegistrationInputCase{"noPassword", "a@b.com", "  ", "secret123", kMissing},
-        RegistrationInputCase{"noConfirmation", "a@b.com", "secret123", "", kMissing},
-        RegistrationInputCase{"mismatch", "a@b.com", "secret123", "secret124",
-                              "Passwords do not match."},
-        // Letter case counts in a password.
-        RegistrationInputCase{"caseMismatch", "a@b.com", "Secret123", "secret123",
-                              "Passwords do not match."}),
+    ::testing::Values(RegistrationInputCase{"noEmail", " ", "secret123", "secret123", kMissing},
+                      RegistrationInputCase{"noPassword", "a@b.com", "  ", "secret123", kMissing},
+                      RegistrationInputCase{"noConfirmation", "a@b.com", "secret123", "", kMissing},
+                      RegistrationInputCase{"mismatch", "a@b.com", "secret123", "secret124",
+                                            "Passwords do not match."},
+                      // Letter case counts in a password.
+                      RegistrationInputCase{"caseMismatch", "a@b.com", "Secret123", "secret123",
+                                            "Passwords do not match."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginScreenTest, PasswordsThatDifferOnlyByBlanksMatch) {
@@ -109,7 +108,8 @@ TEST_F(LoginScreenTest, PasswordsThatDifferOnlyByBlanksMatch) {
     EXPECT_TRUE(exists("users/" + backend->uidForEmail("new@shop.com")));
     // The trimmed password is the account's password.
     signOut();
-    EXPECT_NO_THROW(testsupport::await(auth.signInWithEmailAndPassword("new@shop.com", "secret123")));
+    EXPECT_NO_THROW(
+        testsupport::await(auth.signInWithEmailAndPassword("new@shop.com", "secret123")));
 }
 
 TEST_F(LoginScreenTest, SwitchingViewsKeepsWhatWasTyped) {
@@ -173,7 +173,8 @@ TEST_F(LoginScreenTest, ResetKeepsTheAddressesLetterCase) {
     auto s = services();
     s.auth = cloud::Auth(recording);
     LoginScreen screen(s);
-    QObject::connect(&screen, &LoginScreen::isLoadingChanged, [this] { loadingChanges.push_back(true); });
+    QObject::connect(&screen, &LoginScreen::isLoadingChanged,
+                     [this] { loadingChanges.push_back(true); });
     screen.setEmail("  Jane@Example.com ");
     testsupport::await(screen.runResetPassword());
     EXPECT_EQ(*messages,

@@ -106,7 +106,8 @@ TEST_F(OnboardingTest, TheCompanyIsWrittenBeforeTheProfileIsMarkedCompleted) {
 }
 
 TEST_F(OnboardingTest, AProfileWithoutCompanyCannotFinish) {
-    put("users/" + owner, cloud::Map{{"role", "owner"}, {"businessOnboardingStatus", "not_started"}});
+    put("users/" + owner,
+        cloud::Map{{"role", "owner"}, {"businessOnboardingStatus", "not_started"}});
     screen->nextStep();
     testsupport::await(screen->runNextStep());
     EXPECT_EQ(*messages, std::vector<std::string>{
@@ -233,9 +234,9 @@ TEST_P(LogoSizeTest, FiveMegabytesIsTooLarge) {
     testsupport::await(screen->runPickBusinessLogo());
     EXPECT_EQ(storage->uploads.size(), GetParam().accepted ? 1u : 0u);
     EXPECT_EQ(screen->hasChosenLogo(), GetParam().accepted);
-    EXPECT_EQ(*messages, std::vector<std::string>{GetParam().accepted
-                                                      ? "Business logo saved successfully."
-                                                      : "Logo must be smaller than 5 MB."});
+    EXPECT_EQ(*messages,
+              std::vector<std::string>{GetParam().accepted ? "Business logo saved successfully."
+                                                           : "Logo must be smaller than 5 MB."});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogoSizeTest,
@@ -256,8 +257,8 @@ TEST_F(OnboardingTest, AFailedUploadKeepsThePreview) {
     picker->enqueueImage(image(100, "logo.png", "image/png"));
     hooks().failNext("storage.put", cloud::Exception("unavailable", "No connection."));
     testsupport::await(screen->runPickBusinessLogo());
-    EXPECT_EQ(*messages,
-              std::vector<std::string>{"Unable to save business logo: [unavailable] No connection."});
+    EXPECT_EQ(*messages, std::vector<std::string>{
+                             "Unable to save business logo: [unavailable] No connection."});
     EXPECT_FALSE(screen->uploading());
     EXPECT_TRUE(screen->hasChosenLogo());
     EXPECT_EQ(screen->logoButtonText(), "Change Logo");
@@ -267,8 +268,8 @@ TEST_F(OnboardingTest, AFailedUploadKeepsThePreview) {
 TEST_F(OnboardingTest, APickerFailureIsShown) {
     picker->enqueueError("The file could not be read.");
     testsupport::await(screen->runPickBusinessLogo());
-    EXPECT_EQ(*messages,
-              std::vector<std::string>{"Unable to save business logo: The file could not be read."});
+    EXPECT_EQ(*messages, std::vector<std::string>{
+                             "Unable to save business logo: The file could not be read."});
 }
 
 TEST_F(OnboardingTest, WithoutACompanyThePickerIsNotOpened) {

@@ -99,16 +99,11 @@ protected:
             {"invitedBy", "owner1"},
         };
         cloud::Map invitation{
-            {"companyId", companyId},
-            {"memberId", memberId},
-            {"name", "Jane Doe"},
-            {"email", ostrel::docs::lower(email)},
-            {"role", role},
-            {"status", "pending"},
-            {"branchId", "b1"},
-            {"branchName", "Ikeja"},
-            {"invitedBy", "owner1"},
-            {"createdAt", cloud::Value::serverTimestamp()},
+            {"companyId", companyId}, {"memberId", memberId},
+            {"name", "Jane Doe"},     {"email", ostrel::docs::lower(email)},
+            {"role", role},           {"status", "pending"},
+            {"branchId", "b1"},       {"branchName", "Ikeja"},
+            {"invitedBy", "owner1"},  {"createdAt", cloud::Value::serverTimestamp()},
         };
         apply(member, memberOverrides);
         apply(invitation, invitationOverrides);
@@ -124,7 +119,8 @@ protected:
 
     std::shared_ptr<RecordingStorage> storage;
     std::shared_ptr<picker::ScriptedImagePicker> picker;
-    std::shared_ptr<std::vector<std::string>> messages = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::vector<std::string>> messages =
+        std::make_shared<std::vector<std::string>>();
 
 private:
     static void apply(cloud::Map& target, const cloud::Map& overrides) {

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -111,9 +111,11 @@ int main(int argc, char** argv) {
                                                    "owner@shop.com", "secret123"),
                                                std::chrono::seconds(10))
                                     .uid();
-        async::waitFor(cloudApp->firestore().doc("users/" + uid).set(cloud::Map{
-                           {"companyId", uid}, {"role", "owner"},
-                           {"businessOnboardingStatus", "not_started"}}),
+        async::waitFor(cloudApp->firestore()
+                           .doc("users/" + uid)
+                           .set(cloud::Map{{"companyId", uid},
+                                           {"role", "owner"},
+                                           {"businessOnboardingStatus", "not_started"}}),
                        std::chrono::seconds(10));
         if (state == "dialog") {
             // A home folder with a few pictures for the dialog to list.
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
             dialogPicker = std::make_shared<picker::FileDialogPicker>();
             ostrel::shell::Services::setDefaultPickerForTesting(dialogPicker);
         } else {
-            scripted->enqueueImage(picker::PickedImage{sampleLogo(), "C:\\Logos\\ada.png", "image/png"});
+            scripted->enqueueImage(
+                picker::PickedImage{sampleLogo(), "C:\\Logos\\ada.png", "image/png"});
             ostrel::shell::Services::setDefaultPickerForTesting(scripted);
         }
     }
@@ -140,11 +143,12 @@ int main(int argc, char** argv) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(kHostQml, QUrl(QStringLiteral("qrc:/preview/Host.qml")));
-    const QString viewUrl = view == "login"
-                                ? QStringLiteral("qrc:/Ostrel/App/screens/LoginScreenView.qml")
-                                : QStringLiteral("qrc:/Ostrel/App/screens/BusinessOnboardingScreenView.qml");
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{"dark", dark}, {"view", QUrl(viewUrl)}}));
+    const QString viewUrl =
+        view == "login"
+            ? QStringLiteral("qrc:/Ostrel/App/screens/LoginScreenView.qml")
+            : QStringLiteral("qrc:/Ostrel/App/screens/BusinessOnboardingScreenView.qml");
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{"dark", dark}, {"view", QUrl(viewUrl)}}));
     if (!root) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;

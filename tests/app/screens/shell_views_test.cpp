@@ -85,6 +85,8 @@ protected:
         return false;
     }
     void click(QQuickItem* item) {
+        // Let the window lay out what the last change moved.
+        testsupport::drainEvents(std::chrono::milliseconds(50));
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isVisible());
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -113,11 +115,13 @@ TEST_F(ShellViewTest, LoginViewButtonsReachTheScreen) {
     load(kLoginView, 600, 1400);
     auto* login = screen<ostrel::LoginScreen>();
     ASSERT_NE(login, nullptr);
-    ASSERT_NE(find("signInForm"), nullptr);
+    ASSERT_TRUE(find("signInForm")->isVisible());
+    ASSERT_FALSE(find("registrationForm")->isVisible());
 
     // Typing reaches the screen; LOGIN without a password is refused with its message.
-    ASSERT_NE(find("emailField"), nullptr);
-    click(find("emailField")->childItems().at(1));  // the input's box
+    auto* email = find("signInForm")->findChild<QQuickItem*>("emailField");
+    ASSERT_NE(email, nullptr);
+    click(email->childItems().at(1));  // the input's box
     for (char c : std::string("ada@shop.com"))
         QTest::keyClick(&window, c);
     EXPECT_EQ(login->email(), "ada@shop.com");
@@ -130,7 +134,8 @@ TEST_F(ShellViewTest, LoginViewButtonsReachTheScreen) {
 
     click(find("createAccountButton"));
     EXPECT_TRUE(login->isRegistering());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return find("registrationForm") != nullptr; }));
+    EXPECT_TRUE(find("registrationForm")->isVisible());
+    EXPECT_FALSE(find("signInForm")->isVisible());
     click(find("backToLoginButton"));
     EXPECT_FALSE(login->isRegistering());
     // The typed address is still there in the other view.
@@ -138,12 +143,16 @@ TEST_F(ShellViewTest, LoginViewButtonsReachTheScreen) {
 }
 
 TEST_F(ShellViewTest, OnboardingViewForwardsCompletion) {
-    const std::string uid = testsupport::await(cloud::App::defaultApp()->auth()
-                                                   .createUserWithEmailAndPassword("owner@shop.com",
-                                                                                   "secret123"))
-                                .uid();
-    testsupport::await(cloud::App::defaultApp()->firestore().doc("users/" + uid).set(cloud::Map{
-        {"companyId", uid}, {"role", "owner"}, {"businessOnboardingStatus", "not_started"}}));
+    const std::string uid =
+        testsupport::await(cloud::App::defaultApp()->auth().createUserWithEmailAndPassword(
+                               "owner@shop.com", "secret123"))
+            .uid();
+    testsupport::await(cloud::App::defaultApp()
+                           ->firestore()
+                           .doc("users/" + uid)
+                           .set(cloud::Map{{"companyId", uid},
+                                           {"role", "owner"},
+                                           {"businessOnboardingStatus", "not_started"}}));
 
     for (int width : {600, 1280}) {
         load(kOnboardingView, width, 1400);
@@ -153,7 +162,8 @@ TEST_F(ShellViewTest, OnboardingViewForwardsCompletion) {
         EXPECT_EQ(find("backButton")->isVisible(), false);
         click(find("continueButton"));
         EXPECT_EQ(onboarding->currentStep(), 1);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return find("logoButton") != nullptr; }));
+        EXPECT_TRUE(find("profileStep")->isVisible());
+        EXPECT_FALSE(find("businessStep")->isVisible());
         EXPECT_TRUE(find("backButton")->isVisible());
         click(find("backButton"));
         EXPECT_EQ(onboarding->currentStep(), 0);

@@ -64,13 +64,13 @@ TEST_P(FitWithinTest, ScalesDownOnlyWhatIsTooLarge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitWithinTest,
-    ::testing::Values(
-        FitCase{"within", {800, 600}, "PNG", 1600, 1600, {800, 600}, false},
-        FitCase{"exactlyAtLimit", {1600, 1600}, "PNG", 1600, 1600, {1600, 1600}, false},
-        FitCase{"tooWide", {3200, 1000}, "PNG", 1600, 1600, {1600, 500}, true},
-        FitCase{"tooTall", {1000, 4000}, "JPEG", 1600, 1600, {400, 1600}, true},
-        FitCase{"onlyWidthLimited", {3000, 3000}, "PNG", 1500, 0, {1500, 1500}, true},
-        FitCase{"noLimits", {2500, 2500}, "PNG", 0, 0, {2500, 2500}, false}),
+    ::testing::Values(FitCase{"within", {800, 600}, "PNG", 1600, 1600, {800, 600}, false},
+                      FitCase{
+                          "exactlyAtLimit", {1600, 1600}, "PNG", 1600, 1600, {1600, 1600}, false},
+                      FitCase{"tooWide", {3200, 1000}, "PNG", 1600, 1600, {1600, 500}, true},
+                      FitCase{"tooTall", {1000, 4000}, "JPEG", 1600, 1600, {400, 1600}, true},
+                      FitCase{"onlyWidthLimited", {3000, 3000}, "PNG", 1500, 0, {1500, 1500}, true},
+                      FitCase{"noLimits", {2500, 2500}, "PNG", 0, 0, {2500, 2500}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitWithin, LeavesBytesThatAreNoImageAlone) {

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ostrel.App
+
+// The customers page: title bar with the owner's deleted customers, the search field, the list
+// (or its progress and empty pages) and the "Add Customer" button. Fills its parent and owns its
+// screen object.
+Item {
+    id: view
+
+    // The screen object, for the code that hosts the view.
+    readonly property alias screen: customers
+
+    anchors.fill: parent
+
+    CustomersScreen {
+        id: customers
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ToolBar {
+            Layout.fillWidth: true
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                Label {
+                    Layout.fillWidth: true
+                    text: "Customers"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                ToolButton {
+                    visible: customers.isOwner
+                    text: "Deleted Customers"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Deleted Customers"
+                    onClicked: customers._showDeletedCustomers()
+                }
+            }
+        }
+
+        TextField {
+            id: searchField
+            Layout.fillWidth: true
+            Layout.margins: 12
+            placeholderText: "Search customers..."
+            leftPadding: 36
+            rightPadding: clearButton.visible ? 40 : 12
+            text: customers.searchText
+            onTextEdited: customers.searchText = text
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2315"
+                font.pixelSize: 18
+                opacity: 0.6
+            }
+            ToolButton {
+                id: clearButton
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: customers.searchText.length > 0
+                text: "\u2715"
+                onClicked: customers.clearSearch()
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: customers.loading
+                visible: running
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !customers.loading && customers.customerCount === 0
+                spacing: 8
+                DashboardIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "people"
+                    size: 64
+                    color: Material.hintTextColor
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "No customers yet"
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Add your first customer to get started."
+                    opacity: 0.7
+                }
+            }
+
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                visible: !customers.loading && customers.customerCount > 0
+                clip: true
+                spacing: 8
+                bottomMargin: 88
+                model: customers.rows
+                reuseItems: true
+                delegate: CustomerCard {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    row: modelData
+                    canDelete: customers.canDelete
+                    onEditRequested: customers._editCustomer(index)
+                    onDeleteRequested: customers._deleteCustomer(index)
+                }
+                ScrollBar.vertical: ScrollBar {}
+            }
+        }
+    }
+
+    RoundButton {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        highlighted: true
+        radius: 24
+        leftPadding: 16
+        rightPadding: 20
+        contentItem: RowLayout {
+            spacing: 8
+            DashboardIcon {
+                name: "people"
+                size: 20
+                color: "white"
+            }
+            Label {
+                text: "Add Customer"
+                color: "white"
+                font.bold: true
+            }
+        }
+        onClicked: customers._addCustomer()
+    }
+
+    CustomerFormDialog { screen: customers }
+    CustomerDeleteDialog { screen: customers }
+    DeletedCustomersDialog { screen: customers }
+}

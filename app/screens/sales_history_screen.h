@@ -1,0 +1,127 @@
+#pragma once
+
+// The sales history: the sales list of the account's scope (from the store, or from the page
+// caches while offline), a search over every stored field, a sale's details, its invoice and
+// its deletion with the stock returned.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "models/business_transaction.h"
+#include "models/customer.h"
+#include "models/date_time.h"
+#include "models/product.h"
+
+namespace ostrel {
+
+class DatabaseService;
+
+class SalesHistoryScreen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    // Whether the sales list holds any sale (the empty card shows only when it holds none).
+    Q_PROPERTY(bool hasTransactions READ hasTransactions NOTIFY transactionsChanged)
+    // One map per filtered sale: id, productName, customerLine, quantityLine, dateText, totalText.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(bool detailsOpen READ detailsOpen NOTIFY detailsChanged)
+    // productLine, customerLine, quantityLine, unitPriceLine, totalLine, dateLine.
+    Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(
+        bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteConfirmationChanged)
+    Q_PROPERTY(
+        QString deleteConfirmationText READ deleteConfirmationText NOTIFY deleteConfirmationChanged)
+
+public:
+    static constexpr const char* kNetworkUnavailable =
+        "Network unavailable. Showing your saved transactions.";
+    static constexpr const char* kLoadError = "Error loading transaction data: ";
+    static constexpr const char* kTransactionNotFound = "Transaction could not be found.";
+    static constexpr const char* kDeleteError = "Error deleting transaction: ";
+    static constexpr const char* kNoStockReturned =
+        "Transaction deleted. Its product no longer exists, so no stock was returned.";
+
+    // Starts loading at once; nobody awaits it.
+    explicit SalesHistoryScreen(QObject* parent = nullptr);
+    // For tests: a given data service, loading started by the caller.
+    SalesHistoryScreen(std::shared_ptr<DatabaseService> service, QObject* parent = nullptr);
+    ~SalesHistoryScreen() override;
+
+    bool isLoading() const { return _isLoading; }
+    QString searchQuery() const { return _searchQuery; }
+    void setSearchQuery(const QString& query);
+    bool hasTransactions() const { return !_transactions.empty(); }
+    QVariantList rows() const;
+    bool detailsOpen() const { return m_details.has_value(); }
+    QVariantMap details() const;
+    bool deleteConfirmationOpen() const { return m_pendingDeletion.has_value(); }
+    QString deleteConfirmationText() const;
+
+    const std::vector<BusinessTransaction>& transactions() const { return _transactions; }
+    const std::vector<Product>& products() const { return _products; }
+    const std::vector<Customer>& customers() const { return _customers; }
+
+    // The sales whose stored field values, joined by blanks and in lower case, contain the
+    // trimmed, lower-cased query; all of them for an empty query.
+    std::vector<BusinessTransaction> _filteredTransactions() const;
+    static bool matches(const BusinessTransaction& sale, const QString& query);
+    // 05/03/2025 09:07.
+    static QString _formatDate(const DateTime& date);
+
+    // The loads; each catches its own failures and always leaves the loading state.
+    [[nodiscard]] QCoro::Task<void> _loadData();
+    [[nodiscard]] QCoro::Task<bool> _loadTransactionPageFromCache();
+
+    // Card actions, by position in the filtered list (out of range: ignored).
+    Q_INVOKABLE void _showTransactionDetails(int position);
+    Q_INVOKABLE void closeDetails();
+    Q_INVOKABLE void _openInvoice(int position);
+    Q_INVOKABLE void _deleteTransaction(int position);
+    // The confirmation dialog's answers.
+    Q_INVOKABLE void confirmDeletion();
+    Q_INVOKABLE void cancelDeletion();
+
+    // The work behind the actions, awaitable by tests.
+    [[nodiscard]] QCoro::Task<void> openInvoice(BusinessTransaction sale);
+    [[nodiscard]] QCoro::Task<void> deleteConfirmed(BusinessTransaction sale);
+
+signals:
+    void loadingChanged();
+    void searchQueryChanged();
+    void transactionsChanged();
+    void rowsChanged();
+    void detailsChanged();
+    void deleteConfirmationChanged();
+    // The invoice screen's properties (invoiceNumber, customerName, customerPhone,
+    // customerEmail, date, productName, quantity, unitPrice, subtotal, totalAmount).
+    void invoiceRequested(const QVariantMap& properties);
+
+private:
+    void _showMessage(const QString& text);
+    void setLoading(bool loading);
+    void setTransactions(std::vector<BusinessTransaction> transactions);
+    std::optional<std::string> currentUserId() const;
+
+    std::shared_ptr<DatabaseService> _databaseService;
+    std::vector<Customer> _customers;
+    std::vector<Product> _products;
+    std::vector<BusinessTransaction> _transactions;
+    QString _searchQuery;
+    bool _isLoading = true;
+    std::optional<BusinessTransaction> m_details;
+    std::optional<BusinessTransaction> m_pendingDeletion;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,92 @@
+// The view offscreen: it loads without a QML warning, lists the customers and opens each dialog.
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "customers_fixture.h"
+#include "customers_view_host.h"
+
+using customerstest::customer;
+
+namespace {
+
+// With OSTREL_SHOT_DIR set (under xvfb-run), the window is saved there for a look.
+void shoot(QQuickWindow& window, const char* name) {
+    const QString dir = qEnvironmentVariable("OSTREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    testsupport::drainEvents(std::chrono::milliseconds(300));
+    window.grabWindow().save(dir + "/" + name + ".png");
+}
+
+QStringList* g_warnings = nullptr;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (g_warnings && type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings->append(text);
+}
+
+class CustomersViewTest : public customerstest::CustomersFixture {
+protected:
+    CustomersViewTest() {
+        g_warnings = &warnings;
+        m_previous = qInstallMessageHandler(&recordWarnings);
+    }
+    ~CustomersViewTest() override {
+        qInstallMessageHandler(m_previous);
+        g_warnings = nullptr;
+    }
+    QStringList warnings;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(CustomersViewTest, LoadsListsAndOpensEveryDialogWithoutWarnings) {
+    member("owner", "");
+    put("companies/c1/branches/b1", {{"name", "Ikeja"}});
+    for (int i = 1; i <= 30; ++i)
+        seed(customer(std::to_string(i), "Customer " + std::to_string(i), i % 2 ? "b1" : "c1"));
+    auto deleted = customer("99", "Gone").toMap();
+    deleted.set("isDeleted", true);
+    put(customerPath("99"), std::move(deleted));
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1000, 700);
+    QString errors;
+    auto host = customerstest::createCustomersHost(engine, window, &errors);
+    ASSERT_TRUE(host) << errors.toStdString();
+    window.show();
+    auto* screen = customerstest::screenOf(host.get());
+    ASSERT_TRUE(screen) << warnings.join("\n").toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    EXPECT_EQ(screen->rows().size(), 30);
+    shoot(window, "customers_list");
+
+    screen->_addCustomer();
+    testsupport::drainEvents();
+    shoot(window, "customers_add");
+    screen->closeCustomerDialog();
+    screen->_editCustomer(3);
+    testsupport::drainEvents();
+    screen->closeCustomerDialog();
+    screen->_deleteCustomer(0);
+    testsupport::drainEvents();
+    shoot(window, "customers_delete");
+    screen->cancelDelete();
+    screen->_showDeletedCustomers();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->deletedDialog()["open"].toBool(); }));
+    shoot(window, "customers_deleted");
+    screen->requestRestore(0);
+    testsupport::drainEvents();
+    screen->cancelRestore();
+    screen->closeDeletedCustomers();
+    screen->setSearchText("customer 2");
+    testsupport::drainEvents();
+    EXPECT_EQ(screen->rows().size(), 11);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+}  // namespace
