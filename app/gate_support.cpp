@@ -24,17 +24,6 @@ std::optional<cloud::User> Backend::currentUser() const {
     return auth->currentUser();
 }
 
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
-
-void logBlock(std::initializer_list<std::string> lines, int width) {
-    const std::string frame(static_cast<size_t>(width), '=');
-    log(frame);
-    for (const auto& line : lines)
-        log(line);
-    log(frame);
-}
 
 QString dayMonthYear(const QDateTime& local) {
     return local.toString(QStringLiteral("dd/MM/yyyy"));

@@ -14,6 +14,7 @@
 #include <cloud/auth.h>
 #include <cloud/firestore.h>
 
+#include "services/diagnostics.h"
 #include "services/service_error.h"
 
 namespace ostrel::gates {
@@ -39,8 +40,8 @@ using ostrel::errorText;
 using ostrel::withoutExceptionPrefix;
 
 // Diagnostic output: plain lines, blocks framed by lines of `width` "=" characters.
-void log(const std::string& line);
-void logBlock(std::initializer_list<std::string> lines, int width);
+using ostrel::log;
+using ostrel::logBlock;
 
 // Day/month/year with two-digit day and month (05/03/2026).
 QString dayMonthYear(const QDateTime& local);

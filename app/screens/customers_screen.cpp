@@ -1,4 +1,5 @@
 #include "customers_screen.h"
+#include "services/diagnostics.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -22,10 +23,6 @@
 
 namespace ostrel {
 namespace {
-
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
 
 std::string trimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed().toStdString();

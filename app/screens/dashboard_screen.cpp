@@ -1,4 +1,5 @@
 #include "dashboard_screen.h"
+#include "services/diagnostics.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -21,18 +22,6 @@
 
 namespace ostrel {
 namespace {
-
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
-
-void logBlock(std::initializer_list<std::string> lines, int width) {
-    const std::string rule(width, '=');
-    log(rule);
-    for (const std::string& line : lines)
-        log(line);
-    log(rule);
-}
 
 // The cloud handles are cheap copies; a task made from a copy keeps it alive in this frame.
 QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference document) {

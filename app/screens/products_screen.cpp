@@ -1,4 +1,5 @@
 #include "products_screen.h"
+#include "services/diagnostics.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -26,10 +27,6 @@
 
 namespace ostrel {
 namespace {
-
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
 
 QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference document) {
     auto reading = document.get();

@@ -1,4 +1,5 @@
 #include "sales_history_screen.h"
+#include "services/diagnostics.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -24,10 +25,6 @@
 namespace ostrel {
 
 namespace {
-
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
 
 QString naira(double amount) {
     return QString::fromStdString(formatNaira(amount));

@@ -70,16 +70,5 @@ const cloud::Storage& Services::objects() const {
     return *storage;
 }
 
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
-
-void logBlock(std::initializer_list<std::string> lines, int width) {
-    const std::string frame(static_cast<size_t>(width), '=');
-    log(frame);
-    for (const auto& line : lines)
-        log(line);
-    log(frame);
-}
 
 }  // namespace ostrel::shell

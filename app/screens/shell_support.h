@@ -17,6 +17,7 @@
 #include <cloud/firestore.h>
 #include <cloud/storage.h>
 
+#include "services/diagnostics.h"
 #include "services/service_error.h"
 
 namespace picker {
@@ -60,7 +61,7 @@ using ostrel::errorText;
 using ostrel::withoutExceptionPrefix;
 
 // Diagnostic output: plain lines, blocks framed by lines of `width` "=" characters.
-void log(const std::string& line);
-void logBlock(std::initializer_list<std::string> lines, int width);
+using ostrel::log;
+using ostrel::logBlock;
 
 }  // namespace ostrel::shell

@@ -1,4 +1,5 @@
 #include "services/offline_sync_service.h"
+#include "services/diagnostics.h"
 
 #include <QDebug>
 #include <QString>
@@ -14,10 +15,6 @@ namespace ostrel {
 namespace {
 
 const QString kRule(38, u'=');
-
-void log(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
-}
 
 std::string trimmed(const std::string& s) {
     return QString::fromStdString(s).trimmed().toStdString();
