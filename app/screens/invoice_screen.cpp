@@ -346,46 +346,35 @@ void InvoiceScreen::_sendViaEmail() {
 }
 
 QCoro::Task<void> InvoiceScreen::runPrintInvoice() {
-    QPointer<InvoiceScreen> self(this);
-    std::exception_ptr failure;
-    try {
-        std::shared_ptr<printing::Printing> facility = m_env.printing;
-        if (!facility)
-            throw printing::PrintingError("Printing is not available on this computer.");
-        printing::LayoutOperation layout = [sale = m_sale, business = m_business,
-                                            facility](printing::PageFormat format) {
-            return invoicePdf(sale, business, facility, format);
-        };
-        auto printingJob = facility->layoutPdf(
-            invoice::invoiceJobName(m_sale.invoiceNumber).toStdString(), layout);
-        co_await std::move(printingJob);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self)
-        showMessage(QStringLiteral("Unable to print invoice: ") +
-                    QString::fromStdString(errorText(failure)));
+    return runPrintDocument(false);
 }
 
 QCoro::Task<void> InvoiceScreen::runPrintReceipt() {
+    return runPrintDocument(true);
+}
+
+QCoro::Task<void> InvoiceScreen::runPrintDocument(bool receipt) {
     QPointer<InvoiceScreen> self(this);
     std::exception_ptr failure;
     try {
         std::shared_ptr<printing::Printing> facility = m_env.printing;
         if (!facility)
             throw printing::PrintingError("Printing is not available on this computer.");
-        printing::LayoutOperation layout = [sale = m_sale, business = m_business,
-                                            facility](printing::PageFormat format) {
-            return receiptPdf(sale, business, facility, format);
+        printing::LayoutOperation layout = [sale = m_sale, business = m_business, facility,
+                                            receipt](printing::PageFormat format) {
+            return receipt ? receiptPdf(sale, business, facility, format)
+                           : invoicePdf(sale, business, facility, format);
         };
-        auto printingJob = facility->layoutPdf(
-            invoice::receiptJobName(m_sale.invoiceNumber).toStdString(), layout);
+        const QString jobName = receipt ? invoice::receiptJobName(m_sale.invoiceNumber)
+                                        : invoice::invoiceJobName(m_sale.invoiceNumber);
+        auto printingJob = facility->layoutPdf(jobName.toStdString(), layout);
         co_await std::move(printingJob);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure && self)
-        showMessage(QStringLiteral("Unable to print receipt: ") +
+        showMessage((receipt ? QStringLiteral("Unable to print receipt: ")
+                             : QStringLiteral("Unable to print invoice: ")) +
                     QString::fromStdString(errorText(failure)));
 }
 

@@ -157,6 +157,8 @@ signals:
     void receiptOpenChanged();
 
 private:
+    // Printing of the invoice (A4 flow) or the receipt (one page), with its failure message.
+    [[nodiscard]] QCoro::Task<void> runPrintDocument(bool receipt);
     void showMessage(const QString& text) const;
 
     Environment m_env;

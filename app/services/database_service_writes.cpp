@@ -15,6 +15,21 @@ namespace {
 
 const cloud::SetOptions kMerge{true};
 
+// One batch for a whole list (written whole or not at all), after every id has been checked
+// as a single path segment, so a bad id writes nothing of the list.
+template <typename Record>
+cloud::WriteBatch listBatch(const cloud::Firestore& db,
+                            const cloud::CollectionReference& collection,
+                            const std::vector<Record>& records, const char* kind,
+                            cloud::SetOptions options) {
+    for (const auto& r : records)
+        detail::requireSegment(kind, r.id());
+    auto batch = db.batch();
+    for (const auto& r : records)
+        batch.set(collection.doc(r.id()), r.toMap(), options);
+    return batch;
+}
+
 constexpr const char* kInvalidProductId = "Invalid product ID.";
 constexpr const char* kReasonRequired = "A deletion reason is required.";
 constexpr const char* kNoDeletePermission = "You do not have permission to delete customers.";
@@ -102,13 +117,8 @@ QCoro::Task<void> DatabaseService::saveCustomers(std::vector<Customer> customers
     auto* self = this;
     auto profile = co_await self->_getCurrentUserProfile();
     const auto companyId = requireCompany(profile);
-    for (const auto& c : customers)
-        detail::requireSegment("customer", c.id());
-    // One batch whatever the size: the list is written whole or not at all.
     auto collection = companyCollection(self->m_db, companyId, "customers");
-    auto batch = self->m_db.batch();
-    for (const auto& c : customers)
-        batch.set(collection.doc(c.id()), c.toMap(), kMerge);
+    auto batch = listBatch(self->m_db, collection, customers, "customer", kMerge);
     co_await batch.commit();
 }
 
@@ -126,12 +136,8 @@ QCoro::Task<void> DatabaseService::saveProducts(std::vector<Product> products) {
     auto* self = this;
     const auto companyId = co_await self->_companyId();
     detail::requireSegment("company", companyId);
-    for (const auto& p : products)
-        detail::requireSegment("product", p.id());
     auto collection = companyCollection(self->m_db, companyId, "products");
-    auto batch = self->m_db.batch();
-    for (const auto& p : products)
-        batch.set(collection.doc(p.id()), p.toMap(), kMerge);
+    auto batch = listBatch(self->m_db, collection, products, "product", kMerge);
     co_await batch.commit();
 }
 
@@ -139,12 +145,8 @@ QCoro::Task<void> DatabaseService::saveExpenses(std::vector<BusinessExpense> exp
     auto* self = this;
     const auto companyId = co_await self->_companyId();
     detail::requireSegment("company", companyId);
-    for (const auto& e : expenses)
-        detail::requireSegment("expense", e.id());
     auto collection = companyCollection(self->m_db, companyId, "expenses");
-    auto batch = self->m_db.batch();
-    for (const auto& e : expenses)
-        batch.set(collection.doc(e.id()), e.toMap(), kMerge);
+    auto batch = listBatch(self->m_db, collection, expenses, "expense", kMerge);
     co_await batch.commit();
 }
 
@@ -175,22 +177,14 @@ QCoro::Task<void> DatabaseService::saveCompanyTransaction(BusinessTransaction tr
 QCoro::Task<void> DatabaseService::saveTransactions(std::vector<BusinessTransaction> transactions) {
     auto* self = this;
     auto collection = self->_userDocument().collection("transactions");
-    for (const auto& t : transactions)
-        detail::requireSegment("sale", t.id());
-    auto batch = self->m_db.batch();
-    for (const auto& t : transactions)
-        batch.set(collection.doc(t.id()), t.toMap());
+    auto batch = listBatch(self->m_db, collection, transactions, "sale", {});
     co_await batch.commit();
 }
 
 QCoro::Task<void> DatabaseService::saveInvoices(std::vector<Invoice> invoices) {
     auto* self = this;
     auto collection = self->_userDocument().collection("invoices");
-    for (const auto& i : invoices)
-        detail::requireSegment("invoice", i.id());
-    auto batch = self->m_db.batch();
-    for (const auto& i : invoices)
-        batch.set(collection.doc(i.id()), i.toMap());
+    auto batch = listBatch(self->m_db, collection, invoices, "invoice", {});
     co_await batch.commit();
 }
 
