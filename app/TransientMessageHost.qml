@@ -19,6 +19,8 @@ Item {
         Material.elevation: 6
         Material.background: "#323232"
         padding: 14
+        // Two children, so the pane cannot take its content size from them by itself.
+        contentHeight: label.implicitHeight
 
         Label {
             id: label

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The soft deletion: who deletes whom, and the required reason.
-Dialog {
+ThemedDialog {
     id: dialog
 
     required property var screen
@@ -17,7 +17,10 @@ Dialog {
     visible: current.open
     title: "Delete Customer"
 
-    onOpened: reasonField.text = ""
+    onOpened: {
+        reasonField.text = "";
+        reasonField.forceActiveFocus();
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,17 +45,17 @@ Dialog {
                 textFormat: Text.PlainText
             }
         }
+        Label {
+            text: "Reason for deletion"
+            font.pixelSize: 12
+            opacity: 0.7
+        }
         TextArea {
             id: reasonField
             Layout.fillWidth: true
             Layout.preferredHeight: 3 * font.pixelSize * 1.6 + topPadding + bottomPadding
             placeholderText: "Enter the reason for deleting this customer"
             wrapMode: TextEdit.Wrap
-        }
-        Label {
-            text: "Reason for deletion"
-            font.pixelSize: 12
-            opacity: 0.7
         }
     }
 

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // The add and edit dialog; its state ({open, title, saveLabel, fields, branch control}) comes
 // from the screen, which decides and reports everything on "Save".
-Dialog {
+ThemedDialog {
     id: dialog
 
     required property var screen

@@ -23,51 +23,41 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        ToolBar {
+        Pane {
             Layout.fillWidth: true
-            RowLayout {
+            padding: 16
+            Material.elevation: 2
+            Material.background: AppTheme.colors.primary
+            ColumnLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                Label {
+                spacing: 8
+                RowLayout {
                     Layout.fillWidth: true
-                    text: "Customers"
-                    font.pixelSize: 20
-                    font.bold: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Customers"
+                        font.pixelSize: 22
+                        font.bold: true
+                        color: AppTheme.colors.onPrimary
+                    }
+                    ToolButton {
+                        visible: customers.isOwner
+                        text: "Deleted Customers"
+                        Material.foreground: AppTheme.colors.onPrimary
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Deleted Customers"
+                        onClicked: customers._showDeletedCustomers()
+                    }
                 }
-                ToolButton {
-                    visible: customers.isOwner
-                    text: "Deleted Customers"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Deleted Customers"
-                    onClicked: customers._showDeletedCustomers()
+                SearchField {
+                    id: searchField
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    placeholderText: "Search customers..."
+                    text: customers.searchText
+                    onTextEdited: customers.searchText = text
+                    onCleared: customers.clearSearch()
                 }
-            }
-        }
-
-        TextField {
-            id: searchField
-            Layout.fillWidth: true
-            Layout.margins: 12
-            placeholderText: "Search customers..."
-            leftPadding: 36
-            rightPadding: clearButton.visible ? 40 : 12
-            text: customers.searchText
-            onTextEdited: customers.searchText = text
-            Label {
-                anchors.left: parent.left
-                anchors.leftMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: "\u2315"
-                font.pixelSize: 18
-                opacity: 0.6
-            }
-            ToolButton {
-                id: clearButton
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                visible: customers.searchText.length > 0
-                text: "\u2715"
-                onClicked: customers.clearSearch()
             }
         }
 

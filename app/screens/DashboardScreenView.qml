@@ -132,8 +132,10 @@ Item {
             TransactionsScreenView {
                 historyComponent: Component {
                     Item {
+                        id: history
+                        property TransactionsScreen salesScreen: null
                         implicitHeight: 640
-                        SalesHistoryScreenView {}
+                        SalesHistoryScreenView { salesScreen: history.salesScreen }
                     }
                 }
             }
@@ -224,18 +226,13 @@ Item {
         }
     }
 
-    Dialog {
+    ThemedDialog {
         id: logoutDialog
         objectName: "logoutDialog"
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, view.width - 48)
         modal: true
         title: "Confirm Logout"
-        // A popup does not take the page's theme here; give it the app's colours.
-        Material.theme: AppTheme.dark ? Material.Dark : Material.Light
-        Material.accent: AppTheme.colors.primary
-        Material.background: AppTheme.colors.surfaceContainerHigh
-        Material.foreground: AppTheme.colors.onSurface
         Overlay.modal: Rectangle {
             color: Qt.rgba(0, 0, 0, 0.5)
         }

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The owner's deleted customers (the list read when it opened) and the restore confirmation.
-Dialog {
+ThemedDialog {
     id: dialog
 
     required property var screen
@@ -74,7 +74,7 @@ Dialog {
         }
     }
 
-    Dialog {
+    ThemedDialog {
         modal: true
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.NoAutoClose

@@ -10,7 +10,7 @@ Item {
 
     property ProductsScreen screen
 
-    component ScreenDialog: Dialog {
+    component ScreenDialog: ThemedDialog {
         property bool shown: false
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -25,6 +25,7 @@ Item {
         shown: dialogs.screen.restockDialogOpen
         title: dialogs.screen.restockDialogTitle
         onAboutToShow: quantityField.text = ""
+        onOpened: quantityField.forceActiveFocus()
         onClosed: if (dialogs.screen.restockDialogOpen) dialogs.screen.cancelRestock()
         TextField {
             id: quantityField

@@ -5,7 +5,7 @@ import Ostrel.App
 
 // The "Add Product" dialog of the products page. Its open state, the preselected branch and
 // every rule of "Save" belong to the screen object.
-Dialog {
+ThemedDialog {
     id: dialog
 
     property ProductsScreen screen
@@ -17,6 +17,7 @@ Dialog {
     width: Math.min(parent ? parent.width - 40 : 480, 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: if (screen && screen.addDialogOpen) screen.cancelAddDialog()
+    onOpened: nameField.forceActiveFocus()
     onAboutToShow: {
         for (const field of [nameField, descriptionField, buyingField, sellingField, stockField])
             field.text = "";

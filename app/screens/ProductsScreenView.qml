@@ -32,43 +32,14 @@ Item {
                     font.bold: true
                     color: AppTheme.colors.onPrimary
                 }
-                TextField {
+                SearchField {
                     id: searchField
                     objectName: "searchField"
                     Layout.fillWidth: true
                     placeholderText: "Search products..."
-                    leftPadding: 36
                     text: productsScreen.searchText
                     onTextEdited: productsScreen.searchText = text
-                    rightPadding: clearButton.visible ? clearButton.width + 8 : 8
-                    Material.background: AppTheme.colors.surface
-                    // Search icon: a lens and its handle.
-                    Item {
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        Rectangle {
-                            width: 12; height: 12; radius: 6
-                            color: "transparent"
-                            border.width: 2
-                            border.color: AppTheme.textColor
-                        }
-                        Rectangle {
-                            x: 10; y: 12; width: 7; height: 2
-                            rotation: 45
-                            color: AppTheme.textColor
-                        }
-                    }
-                    ToolButton {
-                        id: clearButton
-                        objectName: "clearSearchButton"
-                        visible: productsScreen.searchText !== ""
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "\u2715"
-                        onClicked: productsScreen.clearSearch()
-                    }
+                    onCleared: productsScreen.clearSearch()
                 }
             }
         }

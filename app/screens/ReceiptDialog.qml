@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The receipt of the invoice screen's sale, modal over the screen.
-Dialog {
+ThemedDialog {
     id: dialog
 
     required property var screen

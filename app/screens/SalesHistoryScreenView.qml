@@ -12,10 +12,13 @@ Item {
     anchors.fill: parent
 
     readonly property url invoiceView: "qrc:/Ostrel/App/screens/InvoiceScreenView.qml"
+    // The sales page whose lists this history shows; without one it loads its own.
+    property TransactionsScreen salesScreen: null
 
     SalesHistoryScreen {
         id: screen
 
+        salesScreen: root.salesScreen
         onInvoiceRequested: properties => root.pushInvoice(properties)
     }
 
@@ -42,6 +45,8 @@ Item {
 
         Page {
             header: ToolBar {
+                Material.background: AppTheme.colors.primary
+                implicitHeight: 64
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
@@ -52,33 +57,16 @@ Item {
                         text: "Transactions"
                         font.pixelSize: 20
                         font.bold: true
+                        color: AppTheme.colors.onPrimary
                     }
-                    TextField {
+                    SearchField {
                         id: searchField
-
+                        objectName: "searchField"
                         Layout.fillWidth: true
                         placeholderText: "Search transactions..."
-                        leftPadding: 36
-                        rightPadding: clearButton.visible ? 40 : 12
                         text: screen.searchQuery
-                        onTextChanged: screen.searchQuery = text
-
-                        Label {
-                            anchors.left: parent.left
-                            anchors.leftMargin: 10
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "\u{1F50D}"
-                            opacity: 0.6
-                        }
-                        ToolButton {
-                            id: clearButton
-
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: searchField.text.length > 0
-                            text: "\u2715"
-                            onClicked: searchField.text = ""
-                        }
+                        onTextEdited: screen.searchQuery = text
+                        onCleared: screen.searchQuery = ""
                     }
                 }
             }
@@ -143,8 +131,10 @@ Item {
         }
     }
 
-    Dialog {
-        anchors.centerIn: parent
+    ThemedDialog {
+        // Over the whole window: this view may be scrolled partly out of sight.
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 468) - 48)
         modal: true
         title: "Transaction Details"
         visible: screen.detailsOpen
@@ -162,14 +152,17 @@ Item {
         }
     }
 
-    Dialog {
-        anchors.centerIn: parent
+    ThemedDialog {
+        // Over the whole window: this view may be scrolled partly out of sight.
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 468) - 48)
         modal: true
         title: "Delete Transaction?"
         visible: screen.deleteConfirmationOpen
         onClosed: screen.cancelDeletion()
 
         Label {
+            width: parent.width
             text: screen.deleteConfirmationText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

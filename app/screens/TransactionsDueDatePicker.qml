@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // A month calendar between `first` and `last`; a tapped day is the picked date, "Cancel"
 // changes nothing.
-Dialog {
+ThemedDialog {
     id: dialog
 
     property date first

@@ -2,7 +2,7 @@
 #include "services/diagnostics.h"
 
 #include <QDebug>
-#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -20,6 +20,7 @@
 #include "services/product_offline_cache_service.h"
 #include "services/service_error.h"
 #include "services/transaction_offline_cache_service.h"
+#include "transactions_screen.h"
 #include "transient_messages.h"
 
 namespace ostrel {
@@ -53,7 +54,11 @@ SalesHistoryScreen::SalesHistoryScreen(QObject* parent) : QObject(parent) {
         // Only outside the program (a view loaded on its own): the load then fails.
         log(std::string("SALES HISTORY: NO BACKEND: ") + e.what());
     }
-    async::startDetached(_loadData());
+    // A view sets its sales page right after creating this object.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_salesScreen)
+            async::startDetached(_loadData());
+    });
 }
 
 SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<DatabaseService> service, QObject* parent)
@@ -73,9 +78,52 @@ void SalesHistoryScreen::setLoading(bool loading) {
 }
 
 void SalesHistoryScreen::setTransactions(std::vector<BusinessTransaction> transactions) {
+    if (m_salesScreen) {
+        m_salesScreen->setTransactions(std::move(transactions));  // comes back through follow
+        return;
+    }
     _transactions = std::move(transactions);
     emit transactionsChanged();
     emit rowsChanged();
+}
+
+void SalesHistoryScreen::setProducts(std::vector<Product> products) {
+    if (m_salesScreen) {
+        m_salesScreen->setProducts(std::move(products));
+        return;
+    }
+    _products = std::move(products);
+}
+
+void SalesHistoryScreen::setSalesScreen(TransactionsScreen* screen) {
+    if (m_salesScreen == screen)
+        return;
+    if (m_salesScreen)
+        disconnect(m_salesScreen, nullptr, this, nullptr);
+    m_salesScreen = screen;
+    if (screen) {
+        connect(screen, &TransactionsScreen::transactionsChanged, this,
+                &SalesHistoryScreen::followSalesScreen);
+        connect(screen, &TransactionsScreen::listsChanged, this,
+                &SalesHistoryScreen::followSalesScreen);
+        connect(screen, &TransactionsScreen::loadingChanged, this,
+                &SalesHistoryScreen::followSalesScreen);
+        followSalesScreen();
+    }
+    emit salesScreenChanged();
+}
+
+void SalesHistoryScreen::followSalesScreen() {
+    if (!m_salesScreen)
+        return;
+    _customers = m_salesScreen->customers();
+    _products = m_salesScreen->products();
+    if (_transactions != m_salesScreen->transactions()) {
+        _transactions = m_salesScreen->transactions();
+        emit transactionsChanged();
+        emit rowsChanged();
+    }
+    setLoading(m_salesScreen->isLoading());
 }
 
 std::optional<std::string> SalesHistoryScreen::currentUserId() const {
@@ -182,7 +230,7 @@ QCoro::Task<bool> SalesHistoryScreen::_loadTransactionPageFromCache() {
             log("SALES HISTORY CACHE UNUSABLE: " + sales.problem());
             co_return false;
         }
-        if (!self)
+        if (!self || m_salesScreen)
             co_return true;
         _customers = std::move(customers->customers);
         _products = std::move(products->products);
@@ -221,7 +269,7 @@ QCoro::Task<void> SalesHistoryScreen::_loadData() {
             auto caching = TransactionOfflineCacheService::instance().saveTransactions(sales, *uid);
             co_await std::move(caching);
         }
-        if (!self)
+        if (!self || m_salesScreen)
             co_return;
         _customers = std::move(customers);
         _products = std::move(products);
@@ -245,7 +293,7 @@ QCoro::Task<void> SalesHistoryScreen::_loadData() {
             log(std::string("SALES HISTORY CACHE READ FAILED: ") + e.what());
         }
     }
-    if (!self)
+    if (!self || m_salesScreen)
         co_return;
     setLoading(false);
     if (cached) {
@@ -418,9 +466,13 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
         _showMessage(kNoStockReturned);
         co_return;
     }
-    for (auto& product : _products) {
-        if (product.id() == written->id())
-            product = *written;
+    {
+        auto products = _products;
+        for (auto& product : products) {
+            if (product.id() == written->id())
+                product = *written;
+        }
+        setProducts(std::move(products));
     }
     _showMessage("Transaction deleted. " + QString::number(removed.quantity()) +
                  " item(s) returned to stock.");

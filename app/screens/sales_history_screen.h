@@ -5,6 +5,7 @@
 // its deletion with the stock returned.
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
@@ -21,6 +22,7 @@
 #include "models/customer.h"
 #include "models/date_time.h"
 #include "models/product.h"
+#include "transactions_screen.h"
 
 namespace ostrel {
 
@@ -31,6 +33,11 @@ class SalesHistoryScreen : public QObject {
     QML_ELEMENT
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    // The sales page this history belongs to. Once set, the history shows and changes that
+    // page's sales, products and customers instead of loading lists of its own, so a sale
+    // made above appears here at once and a deletion here returns stock to the page's list.
+    Q_PROPERTY(TransactionsScreen* salesScreen READ salesScreen WRITE setSalesScreen NOTIFY
+                   salesScreenChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     // Whether the sales list holds any sale (the empty card shows only when it holds none).
     Q_PROPERTY(bool hasTransactions READ hasTransactions NOTIFY transactionsChanged)
@@ -53,13 +60,16 @@ public:
     static constexpr const char* kNoStockReturned =
         "Transaction deleted. Its product no longer exists, so no stock was returned.";
 
-    // Starts loading at once; nobody awaits it.
+    // Loads its own lists on the next turn of the event loop unless a sales page was given by
+    // then; nobody awaits it.
     explicit SalesHistoryScreen(QObject* parent = nullptr);
     // For tests: a given data service, loading started by the caller.
     SalesHistoryScreen(std::shared_ptr<DatabaseService> service, QObject* parent = nullptr);
     ~SalesHistoryScreen() override;
 
     bool isLoading() const { return _isLoading; }
+    TransactionsScreen* salesScreen() const { return m_salesScreen; }
+    void setSalesScreen(TransactionsScreen* screen);
     QString searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString& query);
     bool hasTransactions() const { return !_transactions.empty(); }
@@ -99,6 +109,7 @@ public:
 
 signals:
     void loadingChanged();
+    void salesScreenChanged();
     void searchQueryChanged();
     void transactionsChanged();
     void rowsChanged();
@@ -112,9 +123,12 @@ private:
     void _showMessage(const QString& text);
     void setLoading(bool loading);
     void setTransactions(std::vector<BusinessTransaction> transactions);
+    void setProducts(std::vector<Product> products);
+    void followSalesScreen();
     std::optional<std::string> currentUserId() const;
 
     std::shared_ptr<DatabaseService> _databaseService;
+    QPointer<TransactionsScreen> m_salesScreen;
     std::vector<Customer> _customers;
     std::vector<Product> _products;
     std::vector<BusinessTransaction> _transactions;

@@ -234,8 +234,19 @@ void TransactionsScreen::setTransactions(std::vector<BusinessTransaction> transa
 
 void TransactionsScreen::setProducts(std::vector<Product> products) {
     _products = std::move(products);
+    // The chosen product follows the list, so its shown stock and the stock check stay current
+    // (a sale deleted in the history returns stock to it).
+    if (_selectedProduct) {
+        for (const auto& product : _products) {
+            if (product.id() == _selectedProduct->id()) {
+                _selectedProduct = product;
+                break;
+            }
+        }
+    }
     emit listsChanged();
     emit selectionChanged();
+    emit totalChanged();
 }
 
 void TransactionsScreen::_showMessage(const QString& text) {

@@ -1,0 +1,67 @@
+// The history below the new-sale card works on the sales page's own lists: a sale made above
+// shows first at once, and deleting one below takes it from the page and gives its stock back
+// to the page's products and to the chosen product.
+#include <gtest/gtest.h>
+
+#include "sales_fixture.h"
+#include "sales_history_screen.h"
+
+namespace {
+
+using namespace salestest;
+
+class SalesHistoryLinkTest : public SalesFixture {
+protected:
+    void SetUp() override {
+        owner();
+        seed(product("p1", 5, 250.0));
+        seed(customer("k1"));
+        put(companyPath("transactions/1000"),
+            ostrel::BusinessTransaction({.id = "1000",
+                                         .customerId = "k1",
+                                         .customerName = "Customer k1",
+                                         .productId = "p1",
+                                         .productName = "Product p1",
+                                         .quantity = 1,
+                                         .unitPrice = 250.0,
+                                         .totalAmount = 250.0,
+                                         .date = ostrel::DateTime::parse("2026-03-01T09:00:00"),
+                                         .branchId = "b1"})
+                .toMap());
+    }
+    static std::vector<std::string> ids(const ostrel::SalesHistoryScreen& history) {
+        std::vector<std::string> out;
+        for (const auto& row : history.rows())
+            out.push_back(row.toMap().value("id").toString().toStdString());
+        return out;
+    }
+};
+
+TEST_F(SalesHistoryLinkTest, FollowsTheSalesPageBothWays) {
+    auto page = open();
+    ostrel::SalesHistoryScreen history;
+    history.setSalesScreen(page.get());
+    EXPECT_FALSE(history.isLoading());
+    EXPECT_EQ(ids(history), std::vector<std::string>{"1000"}) << "the page's loaded sales";
+    testsupport::drainEvents();
+    EXPECT_EQ(ids(history), std::vector<std::string>{"1000"}) << "no load of its own replaced them";
+
+    fill(*page, "k1", "p1", "2");
+    save(*page);
+    ASSERT_EQ(page->transactions().size(), 2u);
+    const std::string made = page->transactions().front().id();
+    EXPECT_EQ(ids(history), (std::vector<std::string>{made, "1000"})) << "the new sale first";
+    EXPECT_EQ(page->selectedProduct()->stockQuantity(), 3);
+
+    history._deleteTransaction(0);
+    history.confirmDeletion();
+    EXPECT_EQ(page->transactions().size(), 1u) << "leaves the page's list at once";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->products().front().stockQuantity() == 5; }))
+        << "the stock came back to the page's products";
+    EXPECT_EQ(storedStock("p1"), 5);
+    EXPECT_EQ(page->selectedProduct()->stockQuantity(), 5) << "the chosen product follows";
+    EXPECT_EQ(page->selectedProductText(), "Product p1 (Stock: 5)");
+    EXPECT_EQ(ids(history), std::vector<std::string>{"1000"});
+}
+
+}  // namespace
