@@ -25,7 +25,6 @@ Page {
     signal backRequested()
 
     title: "Invoice"
-    anchors.fill: parent ? parent : undefined
 
     InvoiceScreen {
         id: screen

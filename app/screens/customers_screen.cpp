@@ -551,18 +551,10 @@ QCoro::Task<void> CustomersScreen::_addNewCustomer(Customer customer, int serial
         self->showMessage(QString::fromStdString("Error saving customer: " + failure));
         co_return;
     }
-    // The customer is stored or queued; the page cache only helps the next offline start, so
-    // its failure is logged rather than reported as a failed save.
+    // The customer is stored or queued; a failed cache update is not a failed save.
     if (self) {
-        if (const auto user = self->currentUser()) {
-            try {
-                auto updating = CustomerOfflineCacheService::instance().updateCustomers(
-                    self->m_customers, user->uid());
-                co_await updating;
-            } catch (const std::exception& e) {
-                log(std::string("CUSTOMERS: PAGE CACHE NOT UPDATED: ") + e.what());
-            }
-        }
+        auto caching = self->keepCacheCurrent();
+        co_await caching;
     }
     if (!self || !self->m_dialog.open || self->m_dialog.serial != serial)
         co_return;
@@ -603,10 +595,27 @@ QCoro::Task<void> CustomersScreen::_saveEditedCustomer(Customer edited, Customer
         self->showMessage(QString::fromStdString("Error updating customer: " + failure));
         co_return;
     }
-    if (!self->m_dialog.open || self->m_dialog.serial != serial)
+    {
+        auto caching = self->keepCacheCurrent();
+        co_await caching;
+    }
+    if (!self || !self->m_dialog.open || self->m_dialog.serial != serial)
         co_return;
     self->closeCustomerDialog();
     self->showMessage(kUpdated);
+}
+
+QCoro::Task<void> CustomersScreen::keepCacheCurrent() {
+    const auto user = currentUser();
+    if (!user)
+        co_return;
+    try {
+        auto updating =
+            CustomerOfflineCacheService::instance().updateCustomers(m_customers, user->uid());
+        co_await updating;
+    } catch (const std::exception& e) {
+        log(std::string("CUSTOMERS: PAGE CACHE NOT UPDATED: ") + e.what());
+    }
 }
 
 }  // namespace ostrel

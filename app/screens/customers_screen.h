@@ -171,6 +171,10 @@ private:
     void openCustomerDialog(std::optional<Customer> original);
 
     [[nodiscard]] QCoro::Task<bool> _readCustomers();
+    // After a stored change: the page cache takes the list as shown, so the page offline shows
+    // what was stored (a deleted customer does not come back). Failures are only logged: the
+    // cache only helps the next offline start.
+    [[nodiscard]] QCoro::Task<void> keepCacheCurrent();
     [[nodiscard]] QCoro::Task<void> _addNewCustomer(Customer customer, int serial);
     [[nodiscard]] QCoro::Task<void> _saveEditedCustomer(Customer edited, Customer previous,
                                                         int serial);

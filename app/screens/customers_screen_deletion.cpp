@@ -74,6 +74,10 @@ QCoro::Task<void> CustomersScreen::_deleteWithReason(std::string customerId, std
     }
     auto reloading = self->_loadCustomers();
     co_await reloading;
+    if (!self)
+        co_return;
+    auto caching = self->keepCacheCurrent();
+    co_await caching;
     if (self)
         self->showMessage(kDeleted);
 }
@@ -186,6 +190,10 @@ QCoro::Task<void> CustomersScreen::_restore(std::string customerId) {
     self->closeDeletedCustomers();
     auto reloading = self->_loadCustomers();
     co_await reloading;
+    if (!self)
+        co_return;
+    auto caching = self->keepCacheCurrent();
+    co_await caching;
     if (self)
         self->showMessage(kRestored);
 }

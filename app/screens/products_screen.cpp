@@ -238,6 +238,21 @@ QCoro::Task<void> ProductsScreen::updateCache(std::vector<Product> list, std::st
     co_await updating;
 }
 
+QCoro::Task<void> ProductsScreen::keepCacheCurrent() {
+    const std::optional<cloud::User> user = currentUser();
+    if (!user)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        auto caching = updateCache(_products, user->uid());
+        co_await caching;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        log("PRODUCT PAGE CACHE UPDATE FAILED: " + gates::errorText(failure));
+}
+
 // ---- loading ----
 
 QCoro::Task<void> ProductsScreen::_loadProductsInformation() {
@@ -561,8 +576,11 @@ QCoro::Task<void> ProductsScreen::_saveRestock(std::string productId, int64_t qu
         showMessage("Error saving restock: " + gates::errorText(failure));
         co_return;
     }
-    if (self)
+    if (self) {
         replaceProduct(*stored);
+        auto caching = keepCacheCurrent();
+        co_await caching;
+    }
     try {
         auto logging = service->logProductRestocked(*stored, quantity);
         co_await logging;
@@ -641,6 +659,12 @@ QCoro::Task<void> ProductsScreen::_saveBranch(std::string productId, std::string
         showMessage("Error assigning product branch: " + gates::errorText(failure));
         co_return;
     }
+    {
+        auto caching = keepCacheCurrent();
+        co_await caching;
+    }
+    if (!self)
+        co_return;
     showMessage(previous.name() + " assigned to " + _getBranchName(branchId) + " successfully.");
 }
 

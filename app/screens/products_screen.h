@@ -178,6 +178,9 @@ private:
     // Writes the list to the page cache, but only a list that came from the store or the
     // cache: an empty list after a failed load must not replace a good snapshot.
     [[nodiscard]] QCoro::Task<void> updateCache(std::vector<Product> products, std::string uid);
+    // After a stored change: the page cache takes the list as shown, so the page offline shows
+    // what was stored. A failure only reaches the debug console.
+    [[nodiscard]] QCoro::Task<void> keepCacheCurrent();
     void startAction(QCoro::Task<void> task);
 
     std::shared_ptr<DatabaseService> _databaseService;

@@ -360,7 +360,6 @@ QCoro::Task<void> SalesHistoryScreen::openInvoice(BusinessTransaction sale) {
     props["customerPhone"] = known ? QString::fromStdString(customer->phone()) : QString();
     props["customerEmail"] = known ? QString::fromStdString(customer->email()) : QString();
     props["date"] = sale.date().toQDateTime();
-    props["dateIso"] = QString::fromStdString(sale.date().toIsoString());
     props["productName"] = QString::fromStdString(sale.productName());
     props["quantity"] = static_cast<qlonglong>(sale.quantity());
     props["unitPrice"] = sale.unitPrice();

@@ -58,6 +58,11 @@ TEST_F(CustomersDeletionTest, BlankReasonKeepsTheDialogAndADeletionReloads) {
     const auto stored = read(customerPath("2"));
     EXPECT_TRUE(stored.get("isDeleted").asBool());
     EXPECT_EQ(stored.get("deletionReason").asString(), "moved away");
+    // Offline the deleted customer does not come back from the page cache.
+    const auto page = cachedPage();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->customers.size(), 1u);
+    EXPECT_EQ(page->customers[0].name(), "Ada");
 }
 
 TEST_F(CustomersDeletionTest, DataServiceRefusalShowsWithoutPrefix) {
@@ -101,6 +106,9 @@ TEST_F(CustomersDeletionTest, OwnerRestoresFromTheDeletedList) {
     EXPECT_EQ(names(*screen), (QStringList{"Ada", "Bola"}));
     const auto stored = read(customerPath("2"));
     EXPECT_FALSE(stored.get("isDeleted").asBool());
+    const auto page = cachedPage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->customers.size(), 2u) << "the restored customer is in the offline page";
     EXPECT_EQ(stored.get("deletionReason").asString(), "");
 }
 

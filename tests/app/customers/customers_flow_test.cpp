@@ -223,8 +223,8 @@ TEST_F(CustomersFlowTest, EditWritesOnlyThatCustomerAndNeverItsDeletion) {
     EXPECT_TRUE(third.get("isDeleted").asBool());
     EXPECT_EQ(third.get("deletionReason").asString(), "duplicate");
     EXPECT_EQ(read(customerPath("2")).get("name").asString(), "Bola (other till)");
-    // The page cache is left alone by an edit.
-    EXPECT_EQ(cachedPage()->customers[2].name(), "Chi");
+    // The page offline shows the edit too.
+    EXPECT_EQ(cachedPage()->customers[2].name(), "Chioma");
 }
 
 TEST_F(CustomersFlowTest, FailedEditPutsThePreviousVersionBack) {

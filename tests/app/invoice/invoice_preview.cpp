@@ -163,6 +163,7 @@ Page {
                           R"(
     InvoiceScreenView {
         id: view
+        anchors.fill: parent
         invoiceNumber: "INV-00127"
         customerName: "Adaeze Okafor"
         customerPhone: "0812 000 4471"

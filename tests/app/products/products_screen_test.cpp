@@ -244,7 +244,7 @@ TEST_F(ProductsAdd, CancelShowsNothing) {
 class ProductsRestock : public ProductsFixture {};
 
 TEST_F(ProductsRestock, ConcurrentRestocksAndAnotherTillsSaleAllCount) {
-    member("staff", "b1");
+    const std::string uid = member("staff", "b1");
     seed(product("p1", 10));
     seed(product("p2", 7));
     auto screen = open();
@@ -266,6 +266,10 @@ TEST_F(ProductsRestock, ConcurrentRestocksAndAnotherTillsSaleAllCount) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown.contains("Product p1 restocked successfully. New stock: 14"))
         << shown.join('\n').toStdString();
+    // The page offline shows the stored stock, not the stock from before the restocks.
+    auto page = testsupport::await(ostrel::ProductOfflineCacheService::instance().loadPage(uid));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->products[0].stockQuantity(), 14);
 }
 
 TEST_F(ProductsRestock, ProductWithoutBranchFailsBeforeAnyWrite) {
