@@ -241,14 +241,16 @@ public:
     }
 
     // After contention the next attempt waits a random, growing while: transactions that keep
-    // colliding in lockstep would otherwise collide again on every attempt.
+    // colliding in lockstep would otherwise collide again on every attempt. One transaction's
+    // success only halves the level, so several contending transactions keep spreading out
+    // rather than all starting again from the shortest wait.
     QCoro::Task<void> backOff() {
         auto self = shared_from_this();
         const int step = std::min(self->m_contention++, 6);
-        std::uniform_int_distribution<int> pick(10, 10 + (20 << step));
+        std::uniform_int_distribution<int> pick(5, 5 + (40 << step));
         co_await QCoro::sleepFor(std::chrono::milliseconds(pick(self->m_random)));
     }
-    void contentionEnded() { m_contention = 0; }
+    void contentionEnded() { m_contention /= 2; }
 
     void writesCommitted(const std::vector<Write>& writes) {
         std::vector<ResourcePath> paths;
