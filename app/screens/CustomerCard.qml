@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Ostrel.App
 
 // One customer row: badge, name, phone, e-mail and branch, with the edit and delete actions.
 Pane {
@@ -24,12 +25,12 @@ Pane {
             width: 40
             height: 40
             radius: 20
-            color: Material.accent
+            color: AppTheme.colors.primary
             Label {
                 anchors.centerIn: parent
                 text: card.row.badge || "?"
                 textFormat: Text.PlainText
-                color: "white"
+                color: AppTheme.colors.onPrimary
                 font.bold: true
             }
         }

@@ -83,9 +83,8 @@ ThemedDialog {
             flat: true
             onClicked: dialog.screen.closeCustomerDialog()
         }
-        Button {
+        FilledButton {
             text: dialog.current.saveLabel
-            highlighted: true
             onClicked: dialog.screen.saveCustomerDialog(nameField.text, phoneField.text,
                                                         emailField.text, addressField.text)
         }

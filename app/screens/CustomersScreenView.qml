@@ -132,11 +132,11 @@ Item {
             DashboardIcon {
                 name: "people"
                 size: 20
-                color: "white"
+                color: AppTheme.colors.onPrimary
             }
             Label {
                 text: "Add Customer"
-                color: "white"
+                color: AppTheme.colors.onPrimary
                 font.bold: true
             }
         }

@@ -85,10 +85,9 @@ Page {
                     { label: "Share via WhatsApp", action: function() { screen._shareViaWhatsApp() } },
                     { label: "Send via Email", action: function() { screen._sendViaEmail() } }
                 ]
-                delegate: Button {
+                delegate: FilledButton {
                     required property var modelData
                     text: modelData.label
-                    highlighted: true
                     Layout.fillWidth: true
                     Layout.preferredHeight: 50
                     onClicked: modelData.action()

@@ -122,10 +122,9 @@ Pane {
             onClicked: picker.openAt(card.screen.dueDatePickerStart)
         }
 
-        Button {
+        FilledButton {
             Layout.fillWidth: true
             text: "Complete Sale"
-            highlighted: true
             onClicked: card.screen.completeSale()
         }
     }
