@@ -48,11 +48,32 @@ Page {
         id: themedApplication
 
         Page {
+            id: themedPage
+
             Material.theme: AppTheme.dark ? Material.Dark : Material.Light
             Material.primary: AppTheme.colors.primary
             Material.accent: AppTheme.colors.primary
             Material.background: AppTheme.colors.surface
             Material.foreground: AppTheme.colors.onSurface
+
+            // Popups draw in the window's overlay, which lies outside this page, and parts of
+            // them (a drop-down's list) take their colours from there: the overlay gets the
+            // same theme.
+            Binding {
+                target: themedPage.Overlay.overlay ? themedPage.Overlay.overlay.Material : null
+                property: "theme"
+                value: AppTheme.dark ? Material.Dark : Material.Light
+            }
+            Binding {
+                target: themedPage.Overlay.overlay ? themedPage.Overlay.overlay.Material : null
+                property: "accent"
+                value: AppTheme.colors.primary
+            }
+            Binding {
+                target: themedPage.Overlay.overlay ? themedPage.Overlay.overlay.Material : null
+                property: "primary"
+                value: AppTheme.colors.primary
+            }
 
             StackView {
                 id: navigator

@@ -106,7 +106,12 @@ Item {
             "home": homePage,
             "ProductsScreen": productsPage,
             "CustomersScreen": customersPage,
-            "TransactionsScreen": transactionsPage
+            "TransactionsScreen": transactionsPage,
+            "CreditBookScreen": creditBookPage,
+            "ReportsScreen": reportsPage,
+            "ActivityLogScreen": activityLogPage,
+            "ExpensesScreen": expensesPage,
+            "BranchesScreen": branchesPage
         })
 
         Loader {
@@ -124,6 +129,31 @@ Item {
         Component {
             id: customersPage
             CustomersScreenView {}
+        }
+
+        Component {
+            id: creditBookPage
+            CreditBookScreenView {}
+        }
+
+        Component {
+            id: reportsPage
+            ReportsScreenView {}
+        }
+
+        Component {
+            id: activityLogPage
+            ActivityLogScreenView {}
+        }
+
+        Component {
+            id: expensesPage
+            ExpensesScreenView {}
+        }
+
+        Component {
+            id: branchesPage
+            BranchesScreenView {}
         }
 
         // Sales entry with the sales history below its new-sale card.

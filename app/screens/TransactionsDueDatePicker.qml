@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Ostrel.App
 
 // A month calendar between `first` and `last`; a tapped day is the picked date, "Cancel"
 // changes nothing.
@@ -52,6 +53,15 @@ ThemedDialog {
         }
         DayOfWeekRow {
             Layout.fillWidth: true
+            // The row's own labels keep a fixed dark colour.
+            delegate: Label {
+                required property string shortName
+                text: shortName
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: AppTheme.colors.onSurfaceVariant
+            }
         }
         MonthGrid {
             id: grid

@@ -58,6 +58,9 @@ public:
     [[nodiscard]] QCoro::Task<void> saveProduct(Product product);
     [[nodiscard]] QCoro::Task<void> saveProducts(std::vector<Product> products);
     [[nodiscard]] QCoro::Task<void> saveExpenses(std::vector<BusinessExpense> expenses);
+    // One expense merged into its own document: the company's other expenses are left as
+    // other tills wrote them.
+    [[nodiscard]] QCoro::Task<void> saveExpense(BusinessExpense expense);
     [[nodiscard]] QCoro::Task<void> deleteProduct(std::string productId);
     [[nodiscard]] QCoro::Task<void> saveCompanyTransaction(BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> saveTransactions(std::vector<BusinessTransaction> transactions);
@@ -97,6 +100,23 @@ public:
     // (the sale is deleted all the same). A sale the company no longer holds fails with
     // "Transaction could not be found." and writes nothing.
     [[nodiscard]] QCoro::Task<std::optional<Product>> deleteSale(BusinessTransaction transaction);
+
+    // Branches of a company (the branches screen is their only writer). Ids must be single path
+    // segments, the name must not be blank and the status is "active" or "inactive"; text
+    // fields are stored trimmed. An update of a branch removed meanwhile fails ("not-found").
+    struct BranchFields {
+        std::string name, address, phone, email, status;
+    };
+    [[nodiscard]] QCoro::Task<std::string> createBranch(std::string companyId, BranchFields fields);
+    [[nodiscard]] QCoro::Task<void> updateBranch(std::string companyId, std::string branchId,
+                                                 BranchFields fields);
+    [[nodiscard]] QCoro::Task<void> deleteBranch(std::string companyId, std::string branchId);
+    // The fields of the documents whose branchId is the branch's, in store order: every
+    // member, pending or active, and every customer, soft-deleted ones too.
+    [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getBranchMembers(std::string companyId,
+                                                                        std::string branchId);
+    [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getBranchCustomers(std::string companyId,
+                                                                          std::string branchId);
 
     // Account and profile members (shared by the reads, writes and transactions).
     // The signed-in account's id; throws "No user is currently logged in.".

@@ -100,17 +100,17 @@ TEST_F(DashboardViewTest, DrawerEntrySelectsAndClosesTheDrawer) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 1; }));
 
     // An entry whose screen is not built yet shows its placeholder page.
-    QQuickItem* expenses = nullptr;
+    QQuickItem* users = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        expenses = item("menuEntry5", drawer()->property("contentItem").value<QQuickItem*>());
-        return isShown(expenses);
+        users = item("menuEntry9", drawer()->property("contentItem").value<QQuickItem*>());
+        return isShown(users);
     }));
-    click(expenses);
+    click(users);
     EXPECT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 0; }));
-    EXPECT_EQ(screen()->selectedIndex(), 5);
+    EXPECT_EQ(screen()->selectedIndex(), 9);
     QQuickItem* title = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (title = item("placeholderTitle")) != nullptr; }));
-    EXPECT_EQ(title->property("text").toString(), "Expenses");
+    EXPECT_EQ(title->property("text").toString(), "Company Users");
 }
 
 TEST_F(DashboardViewTest, SidebarEntriesAndLogoutDialog) {
