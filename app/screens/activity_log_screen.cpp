@@ -1,4 +1,5 @@
 #include "activity_log_screen.h"
+#include "screen_support.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -41,28 +42,8 @@ QString iconFor(const QString& action) {
 
 }  // namespace
 
-// Counts a step started by the view while the screen lives.
-class ActivityLogScreen::Running {
-public:
-    explicit Running(ActivityLogScreen* screen) : m_screen(screen) { ++screen->m_running; }
-    ~Running() {
-        if (m_screen)
-            --m_screen->m_running;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QPointer<ActivityLogScreen> m_screen;
-};
-
 ActivityLogScreen::ActivityLogScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the load then fails.
-        log(std::string("ACTIVITY LOG: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("ACTIVITY LOG");
     startTask(_loadLogs());
 }
 
@@ -76,14 +57,7 @@ ActivityLogScreen::ActivityLogScreen(std::shared_ptr<DatabaseService> service, b
 ActivityLogScreen::~ActivityLogScreen() = default;
 
 void ActivityLogScreen::startTask(QCoro::Task<void> task) {
-    auto counted = [](QPointer<ActivityLogScreen> self,
-                      QCoro::Task<void> inner) -> QCoro::Task<void> {
-        std::optional<Running> running;
-        if (self)
-            running.emplace(self.data());
-        co_await std::move(inner);
-    };
-    async::startDetached(counted(QPointer<ActivityLogScreen>(this), std::move(task)));
+    startCountedTask(this, m_running, std::move(task));
 }
 
 void ActivityLogScreen::showMessage(const QString& text) {

@@ -124,7 +124,6 @@ signals:
     void restoreDialogChanged();
 
 private:
-    class Running;
     struct PendingRestore {
         std::string entityId;
         QString entityName;

@@ -1,4 +1,5 @@
 #include "branches_screen.h"
+#include "screen_support.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -48,28 +49,8 @@ QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference docum
 
 }  // namespace
 
-// Counts a step started by the view while the screen lives.
-class BranchesScreen::Running {
-public:
-    explicit Running(BranchesScreen* screen) : m_screen(screen) { ++screen->m_running; }
-    ~Running() {
-        if (m_screen)
-            --m_screen->m_running;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QPointer<BranchesScreen> m_screen;
-};
-
 BranchesScreen::BranchesScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the page then has no company.
-        log(std::string("BRANCHES: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("BRANCHES");
     startTask(_loadCompanyInformation());
 }
 
@@ -83,13 +64,7 @@ BranchesScreen::BranchesScreen(std::shared_ptr<DatabaseService> service, bool st
 BranchesScreen::~BranchesScreen() = default;
 
 void BranchesScreen::startTask(QCoro::Task<void> task) {
-    auto counted = [](QPointer<BranchesScreen> self, QCoro::Task<void> inner) -> QCoro::Task<void> {
-        std::optional<Running> running;
-        if (self)
-            running.emplace(self.data());
-        co_await std::move(inner);
-    };
-    async::startDetached(counted(QPointer<BranchesScreen>(this), std::move(task)));
+    startCountedTask(this, m_running, std::move(task));
 }
 
 std::optional<cloud::User> BranchesScreen::currentUser() const {

@@ -137,7 +137,6 @@ signals:
     void overviewChanged();
 
 private:
-    class Running;
     struct Branch {
         std::string id;
         cloud::Map data;

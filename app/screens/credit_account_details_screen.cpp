@@ -1,4 +1,5 @@
 #include "credit_account_details_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <QRegularExpression>
@@ -43,30 +44,8 @@ std::optional<double> parseDecimal(const QString& typed) {
 
 }  // namespace
 
-// Counts a step started by the view while the screen lives.
-class CreditAccountDetailsScreen::Running {
-public:
-    explicit Running(CreditAccountDetailsScreen* screen) : m_screen(screen) {
-        ++screen->m_running;
-    }
-    ~Running() {
-        if (m_screen)
-            --m_screen->m_running;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QPointer<CreditAccountDetailsScreen> m_screen;
-};
-
 CreditAccountDetailsScreen::CreditAccountDetailsScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): every load then fails.
-        log(std::string("CREDIT ACCOUNT: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("CREDIT ACCOUNT");
 }
 
 CreditAccountDetailsScreen::CreditAccountDetailsScreen(std::shared_ptr<DatabaseService> service,
@@ -99,14 +78,7 @@ void CreditAccountDetailsScreen::setAccountValue(CreditAccount account) {
 }
 
 void CreditAccountDetailsScreen::startTask(QCoro::Task<void> task) {
-    auto counted = [](QPointer<CreditAccountDetailsScreen> self,
-                      QCoro::Task<void> inner) -> QCoro::Task<void> {
-        std::optional<Running> running;
-        if (self)
-            running.emplace(self.data());
-        co_await std::move(inner);
-    };
-    async::startDetached(counted(QPointer<CreditAccountDetailsScreen>(this), std::move(task)));
+    startCountedTask(this, m_running, std::move(task));
 }
 
 void CreditAccountDetailsScreen::showMessage(const QString& message) {

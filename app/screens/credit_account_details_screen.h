@@ -160,7 +160,6 @@ signals:
     void paymentDialogChanged();
 
 private:
-    class Running;
     enum class Status { Loading, Failed, Loaded };
     struct ListState {
         Status status = Status::Loading;

@@ -1,4 +1,5 @@
 #include "credit_book_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <cmath>
@@ -81,12 +82,7 @@ private:
 }  // namespace
 
 CreditBookScreen::CreditBookScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the load then fails.
-        log(std::string("CREDIT BOOK: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("CREDIT BOOK");
     m_summary = summarize({});
     _loadCreditAccounts();
 }

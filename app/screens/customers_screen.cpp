@@ -1,4 +1,5 @@
 #include "customers_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <QDebug>
@@ -73,28 +74,8 @@ QCoro::Task<std::vector<cloud::Map>> readBranchChoices(cloud::Firestore db, std:
 
 }  // namespace
 
-// Counts a step started by the view while the screen lives.
-class CustomersScreen::Running {
-public:
-    explicit Running(CustomersScreen* screen) : m_screen(screen) { ++screen->m_running; }
-    ~Running() {
-        if (m_screen)
-            --m_screen->m_running;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QPointer<CustomersScreen> m_screen;
-};
-
 CustomersScreen::CustomersScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): every load then fails.
-        log(std::string("CUSTOMERS: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("CUSTOMERS");
     startTask(_loadUserAndBranches());
 }
 
@@ -108,14 +89,7 @@ CustomersScreen::CustomersScreen(std::shared_ptr<DatabaseService> service, bool 
 CustomersScreen::~CustomersScreen() = default;
 
 void CustomersScreen::startTask(QCoro::Task<void> task) {
-    auto counted = [](QPointer<CustomersScreen> self,
-                      QCoro::Task<void> inner) -> QCoro::Task<void> {
-        std::optional<Running> running;
-        if (self)
-            running.emplace(self.data());
-        co_await std::move(inner);
-    };
-    async::startDetached(counted(QPointer<CustomersScreen>(this), std::move(task)));
+    startCountedTask(this, m_running, std::move(task));
 }
 
 std::optional<cloud::User> CustomersScreen::currentUser() const {

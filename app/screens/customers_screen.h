@@ -152,7 +152,6 @@ signals:
     void restoreDialogChanged();
 
 private:
-    class Running;
     struct CustomerDialog {
         bool open = false;
         bool editing = false;

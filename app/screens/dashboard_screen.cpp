@@ -1,4 +1,5 @@
 #include "dashboard_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <QDebug>
@@ -65,12 +66,7 @@ private:
 };
 
 DashboardScreen::DashboardScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): every load then fails.
-        log(std::string("DASHBOARD: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("DASHBOARD");
     async::startDetached(_initializeDashboard());
 }
 

@@ -1,4 +1,5 @@
 #include "expenses_screen.h"
+#include "screen_support.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -39,21 +40,6 @@ QCoro::Task<void> removeDocument(cloud::DocumentReference document) {
 
 }  // namespace
 
-// Counts a step started by the view while the screen lives.
-class ExpensesScreen::Running {
-public:
-    explicit Running(ExpensesScreen* screen) : m_screen(screen) { ++screen->m_running; }
-    ~Running() {
-        if (m_screen)
-            --m_screen->m_running;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    QPointer<ExpensesScreen> m_screen;
-};
-
 const QStringList& ExpensesScreen::expenseCategories() {
     static const QStringList list{"Transport", "Electricity", "Rent",     "Salary",
                                   "Fuel",      "Repairs",     "Internet", "Other"};
@@ -62,28 +48,14 @@ const QStringList& ExpensesScreen::expenseCategories() {
 
 ExpensesScreen::ExpensesScreen(QObject* parent) : QObject(parent) {
     m_dialog.category = expenseCategories().front();
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the page then stays empty.
-        log(std::string("EXPENSES: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("EXPENSES");
     startAction(_loadExpensesInformation());
 }
 
 ExpensesScreen::~ExpensesScreen() = default;
 
 void ExpensesScreen::startAction(QCoro::Task<void> task) {
-    auto counted = [](QPointer<ExpensesScreen> self, QCoro::Task<void> inner) -> QCoro::Task<void> {
-        std::optional<Running> running;
-        if (self)
-            running.emplace(self.data());
-        co_await std::move(inner);
-    };
-    async::startDetached(counted(QPointer<ExpensesScreen>(this), std::move(task)),
-                         [](std::exception_ptr error) {
-                             log("EXPENSES: ACTION FAILED: " + errorText(error));
-                         });
+    startCountedTask(this, m_running, std::move(task), "EXPENSES: ACTION FAILED: ");
 }
 
 std::optional<cloud::User> ExpensesScreen::currentUser() const {

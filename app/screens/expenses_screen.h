@@ -137,7 +137,6 @@ signals:
     void addDialogChanged();
 
 private:
-    class Running;
     struct AddDialog {
         bool open = false;
         int session = 0;

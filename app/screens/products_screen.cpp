@@ -1,4 +1,5 @@
 #include "products_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <QDateTime>
@@ -63,12 +64,7 @@ private:
 };
 
 ProductsScreen::ProductsScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): every load then fails.
-        log(std::string("PRODUCTS: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("PRODUCTS");
     async::startDetached(_loadProductsInformation());
 }
 

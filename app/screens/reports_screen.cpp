@@ -1,4 +1,5 @@
 #include "reports_screen.h"
+#include "screen_support.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -255,12 +256,7 @@ QString dateText(const DateTime& date) {
 // ---- The screen ----
 
 ReportsScreen::ReportsScreen(QObject* parent) : QObject(parent), m_selectedDate(DateTime::now()) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the load then fails.
-        log(std::string("REPORTS: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("REPORTS");
     rebuildDaily();
     async::startDetached(_loadReports());
 }

@@ -1,4 +1,5 @@
 #include "sales_history_screen.h"
+#include "screen_support.h"
 #include "services/diagnostics.h"
 
 #include <QDebug>
@@ -48,12 +49,7 @@ QString searchText(const BusinessTransaction& sale) {
 }  // namespace
 
 SalesHistoryScreen::SalesHistoryScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): the load then fails.
-        log(std::string("SALES HISTORY: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("SALES HISTORY");
     // A view sets its sales page right after creating this object.
     QTimer::singleShot(0, this, [this] {
         if (!m_salesScreen)

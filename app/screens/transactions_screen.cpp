@@ -1,4 +1,5 @@
 // TransactionsScreen: its state, the new-sale card's inputs and the loading of its lists
+#include "screen_support.h"
 // (online, or from the page caches while offline). The saves are in
 // transactions_screen_save.cpp.
 #include "transactions_screen.h"
@@ -72,12 +73,7 @@ std::optional<int64_t> wholeNumber(const QString& text) {
 }  // namespace salesdetail
 
 TransactionsScreen::TransactionsScreen(QObject* parent) : QObject(parent) {
-    try {
-        _databaseService = std::make_shared<DatabaseService>();
-    } catch (const std::exception& e) {
-        // Only outside the program (a view loaded on its own): every store call then fails.
-        log(std::string("TRANSACTIONS: NO BACKEND: ") + e.what());
-    }
+    _databaseService = makeScreenDatabaseService("TRANSACTIONS");
     async::startDetached(_loadData());
 }
 
