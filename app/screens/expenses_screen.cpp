@@ -28,11 +28,6 @@ QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference docum
     co_return co_await reading;
 }
 
-QCoro::Task<cloud::QuerySnapshot> readCollection(cloud::CollectionReference collection) {
-    auto reading = collection.get();
-    co_return co_await reading;
-}
-
 QCoro::Task<void> removeDocument(cloud::DocumentReference document) {
     auto removing = document.remove();
     co_await removing;
@@ -210,18 +205,8 @@ QCoro::Task<void> ExpensesScreen::_loadExpensesInformation() {
 QCoro::Task<std::vector<ExpensesScreen::BranchChoice>> ExpensesScreen::_loadBranches(
     std::string companyId) {
     std::shared_ptr<DatabaseService> service = _databaseService;
-    const cloud::Firestore db = service->db();
-    auto companyRead = readDocument(docs::company(db, companyId));
-    const cloud::DocumentSnapshot company = co_await companyRead;
-    // A missing company document reads as one without fields.
-    const std::string companyName = docs::text(company.data(), docs::companyField::kCompanyName);
-    std::vector<BranchChoice> choices;
-    choices.push_back({companyId, companyName.empty() ? kMainSite : companyName});
-    auto branchesRead = readCollection(docs::companyBranches(db, companyId));
-    const cloud::QuerySnapshot branchDocs = co_await branchesRead;
-    for (const auto& doc : branchDocs.docs())
-        choices.push_back({doc.id(), docs::branchNameOf(doc.data())});
-    co_return choices;
+    auto reading = readBranchChoices(service->db(), std::move(companyId), kMainSite);
+    co_return co_await std::move(reading);
 }
 
 // ---- adding ----
@@ -244,8 +229,7 @@ QString ExpensesScreen::_checkExpense(const QString& title, const QString& amoun
 }
 
 void ExpensesScreen::preselectBranch() {
-    m_dialog.branchId =
-        _canChooseBranch() && !_branches.empty() ? _branches.front().id : _branchId;
+    m_dialog.branchId = _canChooseBranch() && !_branches.empty() ? _branches.front().id : _branchId;
 }
 
 void ExpensesScreen::_addExpense() {

@@ -22,6 +22,7 @@
 #include <cloud/auth.h>
 
 #include "models/business_expense.h"
+#include "screen_support.h"
 
 namespace ostrel {
 
@@ -87,11 +88,7 @@ public:
     int addDialogBranchIndex() const;
 
     // State, for the tests.
-    struct BranchChoice {
-        std::string id;
-        std::string name;
-        bool operator==(const BranchChoice&) const = default;
-    };
+    using BranchChoice = ostrel::BranchChoice;
     const std::vector<BusinessExpense>& expenses() const { return _expenses; }
     const std::vector<BranchChoice>& branches() const { return _branches; }
     const std::string& companyId() const { return _companyId; }
@@ -153,8 +150,8 @@ private:
     std::string newExpenseId() const;
     [[nodiscard]] QCoro::Task<void> _saveNewExpense(BusinessExpense expense, int session);
     [[nodiscard]] QCoro::Task<void> _deleteStoredExpense(BusinessExpense expense,
-                                                         std::string companyId,
-                                                         std::string nextId, size_t position);
+                                                         std::string companyId, std::string nextId,
+                                                         size_t position);
 
     // Shared with the running steps, which keep it alive after the screen has gone.
     std::shared_ptr<DatabaseService> _databaseService;

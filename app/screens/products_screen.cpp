@@ -34,11 +34,6 @@ QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference docum
     co_return co_await reading;
 }
 
-QCoro::Task<cloud::QuerySnapshot> readCollection(cloud::CollectionReference collection) {
-    auto reading = collection.get();
-    co_return co_await reading;
-}
-
 std::string textOf(const cloud::Map& map, const char* key) {
     const cloud::Value* value = map.find(key);
     if (!value || value->isNull())
@@ -387,17 +382,8 @@ QCoro::Task<bool> ProductsScreen::_loadProductPageFromCache() {
 QCoro::Task<std::vector<ProductsScreen::BranchChoice>> ProductsScreen::_loadBranches(
     std::string companyId) {
     std::shared_ptr<DatabaseService> service = _databaseService;
-    const cloud::Firestore db = service->db();
-    auto companyRead = readDocument(docs::company(db, companyId));
-    const cloud::DocumentSnapshot company = co_await companyRead;
-    std::string companyName = docs::text(company.data(), docs::companyField::kCompanyName);
-    std::vector<BranchChoice> choices;
-    choices.push_back({companyId, companyName.empty() ? kMainSite : companyName});
-    auto branchesRead = readCollection(docs::companyBranches(db, companyId));
-    const cloud::QuerySnapshot branchDocs = co_await branchesRead;
-    for (const auto& doc : branchDocs.docs())
-        choices.push_back({doc.id(), docs::branchNameOf(doc.data())});
-    co_return choices;
+    auto reading = readBranchChoices(service->db(), std::move(companyId), kMainSite);
+    co_return co_await std::move(reading);
 }
 
 // ---- adding ----

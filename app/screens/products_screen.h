@@ -23,6 +23,7 @@
 
 #include "models/product.h"
 #include "product_rules.h"
+#include "screen_support.h"
 
 namespace ostrel {
 
@@ -103,11 +104,7 @@ public:
     const std::string& role() const { return _role; }
     const std::string& branchId() const { return _branchId; }
     const std::string& branchName() const { return _branchName; }
-    struct BranchChoice {
-        std::string id;
-        std::string name;
-        bool operator==(const BranchChoice&) const = default;
-    };
+    using BranchChoice = ostrel::BranchChoice;
     const std::vector<BranchChoice>& branches() const { return _branches; }
 
     std::vector<Product> _filteredProducts() const;

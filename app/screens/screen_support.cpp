@@ -8,6 +8,7 @@
 
 #include <async/async.h>
 
+#include "models/account_documents.h"
 #include "services/database_service.h"
 #include "services/diagnostics.h"
 #include "services/service_error.h"
@@ -62,6 +63,20 @@ void startCountedTask(QObject* owner, int& counter, QCoro::Task<void> task,
     }
     async::startDetached(counted(QPointer<QObject>(owner), &counter, std::move(task)),
                          std::move(onError));
+}
+
+QCoro::Task<std::vector<BranchChoice>> readBranchChoices(cloud::Firestore db, std::string companyId,
+                                                         std::string mainSite) {
+    auto companyRead = docs::company(db, companyId).get();
+    const cloud::DocumentSnapshot company = co_await std::move(companyRead);
+    const std::string companyName = docs::text(company.data(), docs::companyField::kCompanyName);
+    std::vector<BranchChoice> choices;
+    choices.push_back({companyId, companyName.empty() ? mainSite : companyName});
+    auto branchesRead = docs::companyBranches(db, companyId).get();
+    const cloud::QuerySnapshot branches = co_await std::move(branchesRead);
+    for (const auto& doc : branches.docs())
+        choices.push_back({doc.id(), docs::branchNameOf(doc.data())});
+    co_return choices;
 }
 
 }  // namespace ostrel
