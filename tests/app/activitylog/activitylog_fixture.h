@@ -16,6 +16,7 @@
 #include <cloud/app.h>
 
 #include "activity_log_screen.h"
+#include "message_recorder.h"
 #include "models/date_time.h"
 #include "service_fixture.h"
 #include "support/await.h"
@@ -78,26 +79,8 @@ class ActivityLogFixture : public testsupport::ServiceFixture {
 protected:
     ActivityLogFixture() {
         cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                // The next one at once: the tests read them all, not their timing.
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
     }
-    ~ActivityLogFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        cloud::App::resetDefault();
-    }
+    ~ActivityLogFixture() override { cloud::App::resetDefault(); }
 
     // Signs in and writes the profile ("" leaves the field out).
     std::string member(const std::string& role, const std::string& branch = "b1",
@@ -165,9 +148,9 @@ protected:
 
     std::string uid;
     QStringList shown;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 
 private:
-    QMetaObject::Connection m_connection;
     int m_accounts = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <cloud/exception.h>
 
 #include "branches_screen.h"
+#include "message_recorder.h"
 #include "service_fixture.h"
 #include "support/await.h"
 #include "transient_messages.h"
@@ -35,28 +36,8 @@ inline cloud::Timestamp at(int minute) {
 
 class BranchesFixture : public testsupport::ServiceFixture {
 protected:
-    BranchesFixture() {
-        cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                // The next one at once: the tests read them all, not their timing.
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
-    }
-    ~BranchesFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        cloud::App::resetDefault();
-    }
+    BranchesFixture() { cloud::App::initializeDefault(cloud::AppOptions{}, backend->services()); }
+    ~BranchesFixture() override { cloud::App::resetDefault(); }
 
     // Signs in and writes the profile.
     std::string member(const std::string& role, const std::string& companyId = kCompany,
@@ -111,9 +92,7 @@ protected:
 
     std::string uid;
     QStringList shown;
-
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace branchestest

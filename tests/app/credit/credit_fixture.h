@@ -12,6 +12,7 @@
 
 #include "credit_account_details_screen.h"
 #include "credit_book_screen.h"
+#include "message_recorder.h"
 #include "models/credit_account.h"
 #include "models/credit_entry.h"
 #include "models/credit_payment.h"
@@ -25,30 +26,8 @@ namespace credittest {
 class CreditFixture : public testsupport::TransactionsFixture {
 protected:
     CreditFixture() : service_(std::make_shared<ostrel::DatabaseService>(db, auth)) {
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        s_shown = &shown;
-        m_connection = QObject::connect(&messages, &ostrel::TransientMessages::currentChanged, [] {
-            const QString text = ostrel::TransientMessages::instance().current();
-            if (text.isEmpty() || !s_shown)
-                return;
-            s_shown->append(text);
-            // Let the next queued message through at once rather than after its 4 seconds.
-            QMetaObject::invokeMethod(
-                &ostrel::TransientMessages::instance(),
-                [] { ostrel::TransientMessages::instance().dismiss(); }, Qt::QueuedConnection);
-        });
         signInOwner();
     }
-    ~CreditFixture() override {
-        QObject::disconnect(m_connection);
-        s_shown = nullptr;
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-    }
-
     void signInAs(const std::string& role, const std::string& branchId) {
         signOut();
         uid = signIn(role + branchId + std::to_string(++m_accounts) + "@example.com");
@@ -71,6 +50,7 @@ public:
             .updatedAt = saleClock(),
         });
     }
+
 protected:
     ostrel::CreditAccount putAccount(const ostrel::CreditAccount& a) {
         put(accountPath(a.id()), a.toMap());
@@ -96,7 +76,8 @@ protected:
     }
     void putCustomerAddress(const std::string& id, const std::string& address) {
         put(companyPath("customers/" + id),
-            ostrel::Customer(ostrel::Customer::Fields{.id = id, .name = "Ada Obi", .address = address})
+            ostrel::Customer(
+                ostrel::Customer::Fields{.id = id, .name = "Ada Obi", .address = address})
                 .toMap());
     }
 
@@ -108,7 +89,8 @@ protected:
     }
     // A details screen whose lists and address have loaded.
     std::unique_ptr<ostrel::CreditAccountDetailsScreen> openDetails(ostrel::CreditAccount a) {
-        auto details = std::make_unique<ostrel::CreditAccountDetailsScreen>(service_, std::move(a), true);
+        auto details =
+            std::make_unique<ostrel::CreditAccountDetailsScreen>(service_, std::move(a), true);
         EXPECT_TRUE(settled(*details));
         return details;
     }
@@ -123,11 +105,11 @@ protected:
     }
 
     QStringList shown;
+
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
     std::shared_ptr<ostrel::DatabaseService> service_;
 
 private:
-    static inline QStringList* s_shown = nullptr;
-    QMetaObject::Connection m_connection;
     int m_accounts = 0;
 };
 

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <cloud/app.h>
@@ -19,6 +19,7 @@
 #include <prefs/preferences.h>
 
 #include "customers_screen.h"
+#include "message_recorder.h"
 #include "models/customer.h"
 #include "service_fixture.h"
 #include "services/connectivity_service.h"
@@ -60,24 +61,8 @@ protected:
         prefs::Preferences::setInstanceForTesting(store);
         monitor = std::make_shared<connectivity::ScriptedMonitor>();
         ostrel::ConnectivityService::setMonitorForTesting(monitor);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                // The next one at once: the tests read them all, not their timing.
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
     }
     ~CustomersFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
         ostrel::ConnectivityService::resetForTesting();
         prefs::Preferences::resetInstanceForTesting();
         cloud::App::resetDefault();
@@ -142,9 +127,7 @@ protected:
     std::shared_ptr<connectivity::ScriptedMonitor> monitor;
     std::string uid;
     QStringList shown;
-
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace customerstest

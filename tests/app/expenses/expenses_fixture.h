@@ -15,6 +15,7 @@
 #include <cloud/exception.h>
 
 #include "expenses_screen.h"
+#include "message_recorder.h"
 #include "models/business_expense.h"
 #include "service_fixture.h"
 #include "support/await.h"
@@ -52,28 +53,9 @@ inline cloud::Exception unavailable() {
 
 class ExpensesFixture : public testsupport::ServiceFixture {
 protected:
-    ExpensesFixture() {
-        cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        // Each message is recorded and dismissed at once, so the next one shows without the
-        // 4-second wait.
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
-    }
+    ExpensesFixture() { cloud::App::initializeDefault(cloud::AppOptions{}, backend->services()); }
     ~ExpensesFixture() override {
         testsupport::drainEvents();
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
         cloud::App::resetDefault();
     }
 
@@ -136,9 +118,7 @@ protected:
 
     std::string uid;
     QStringList shown;
-
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace expensestest

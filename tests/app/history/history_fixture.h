@@ -15,6 +15,7 @@
 #include <connectivity/scripted_monitor.h>
 #include <prefs/preferences.h>
 
+#include "message_recorder.h"
 #include "models/json_value.h"
 #include "sales_history_screen.h"
 #include "services/connectivity_service.h"
@@ -31,27 +32,9 @@ protected:
           service_(std::make_shared<ostrel::DatabaseService>(db, auth)) {
         prefs::Preferences::setInstanceForTesting(store);
         ostrel::ConnectivityService::setMonitorForTesting(monitor);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(&messages, &ostrel::TransientMessages::currentChanged, [] {
-            const QString text = ostrel::TransientMessages::instance().current();
-            if (text.isEmpty())
-                return;
-            s_shown->append(text);
-            // Let the next queued message through at once rather than after its 4 seconds.
-            QMetaObject::invokeMethod(
-                &ostrel::TransientMessages::instance(),
-                [] { ostrel::TransientMessages::instance().dismiss(); }, Qt::QueuedConnection);
-        });
-        s_shown = &shown;
         signInOwner();
     }
     ~HistoryFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
         ostrel::ConnectivityService::resetForTesting();
         prefs::Preferences::resetInstanceForTesting();
     }
@@ -94,15 +77,13 @@ protected:
     }
 
     QStringList shown;
+
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
     QTemporaryDir dir;
     std::shared_ptr<prefs::Preferences> store;
     std::shared_ptr<connectivity::ScriptedMonitor> monitor =
         std::make_shared<connectivity::ScriptedMonitor>();
     std::shared_ptr<ostrel::DatabaseService> service_;
-
-private:
-    static inline QStringList* s_shown = nullptr;
-    QMetaObject::Connection m_connection;
 };
 
 }  // namespace historytest

@@ -15,6 +15,7 @@
 #include <connectivity/scripted_monitor.h>
 #include <prefs/preferences.h>
 
+#include "message_recorder.h"
 #include "models/account_documents.h"
 #include "offline_fixture.h"
 #include "products_screen.h"
@@ -35,28 +36,9 @@ protected:
         prefs::Preferences::setInstanceForTesting(preferences.store);
         ostrel::ConnectivityService::setMonitorForTesting(monitor);
         cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        // Each message is recorded and dismissed at once, so the next one shows without the
-        // 4-second wait.
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                auto& queue = ostrel::TransientMessages::instance();
-                if (queue.current().isEmpty())
-                    return;
-                shown.append(queue.current());
-                QMetaObject::invokeMethod(
-                    &queue, [] { ostrel::TransientMessages::instance().dismiss(); },
-                    Qt::QueuedConnection);
-            });
     }
     ~ProductsFixture() override {
         testsupport::drainEvents();
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
         cloud::App::resetDefault();
         ostrel::ConnectivityService::resetForTesting();
         prefs::Preferences::resetInstanceForTesting();
@@ -140,9 +122,7 @@ protected:
     std::shared_ptr<connectivity::ScriptedMonitor> monitor =
         std::make_shared<connectivity::ScriptedMonitor>();
     QStringList shown;
-
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace productstest

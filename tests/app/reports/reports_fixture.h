@@ -13,6 +13,7 @@
 #include <cloud/app.h>
 #include <cloud/exception.h>
 
+#include "message_recorder.h"
 #include "models/business_expense.h"
 #include "models/business_transaction.h"
 #include "models/customer.h"
@@ -72,27 +73,8 @@ inline cloud::Map branch(const std::string& id, const std::string& name) {
 
 class ReportsFixture : public testsupport::ServiceFixture {
 protected:
-    ReportsFixture() {
-        cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
-    }
-    ~ReportsFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        cloud::App::resetDefault();
-    }
+    ReportsFixture() { cloud::App::initializeDefault(cloud::AppOptions{}, backend->services()); }
+    ~ReportsFixture() override { cloud::App::resetDefault(); }
 
     // Signs in a member of kCompany; an empty branch writes none.
     void member(const std::string& role, const std::string& branchId = "") {
@@ -159,8 +141,7 @@ protected:
 
     QStringList shown;
 
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace reportstest

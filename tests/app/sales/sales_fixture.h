@@ -17,6 +17,7 @@
 #include <connectivity/scripted_monitor.h>
 #include <prefs/preferences.h>
 
+#include "message_recorder.h"
 #include "models/business_transaction.h"
 #include "models/customer.h"
 #include "models/product.h"
@@ -65,23 +66,8 @@ protected:
         prefs::Preferences::setInstanceForTesting(store);
         monitor = std::make_shared<connectivity::ScriptedMonitor>();
         ostrel::ConnectivityService::setMonitorForTesting(monitor);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
-        m_connection = QObject::connect(
-            &messages, &ostrel::TransientMessages::currentChanged, &messages, [this] {
-                const QString text = ostrel::TransientMessages::instance().current();
-                if (!text.isEmpty())
-                    shown.append(text);
-                QMetaObject::invokeMethod(&ostrel::TransientMessages::instance(), "dismiss",
-                                          Qt::QueuedConnection);
-            });
     }
     ~SalesFixture() override {
-        QObject::disconnect(m_connection);
-        auto& messages = ostrel::TransientMessages::instance();
-        while (messages.showing())
-            messages.dismiss();
         ostrel::ConnectivityService::resetForTesting();
         prefs::Preferences::resetInstanceForTesting();
         cloud::App::resetDefault();
@@ -179,9 +165,7 @@ protected:
     std::shared_ptr<connectivity::ScriptedMonitor> monitor;
     std::string uid;
     QStringList shown;
-
-private:
-    QMetaObject::Connection m_connection;
+    testsupport::MessageRecorder recorder{shown};  // after `shown`
 };
 
 }  // namespace salestest
