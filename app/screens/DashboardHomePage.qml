@@ -73,15 +73,13 @@ Flickable {
 
         // The platform's announcements and maintenance notice stand here; both take no room
         // while there is nothing to show.
-        Item {
+        AnnouncementsPanelView {
             objectName: "globalAnnouncementsPanel"
             width: parent.width
-            height: 0
         }
-        Item {
+        MaintenanceNoticePanelView {
             objectName: "maintenanceNoticePanel"
             width: parent.width
-            height: 0
         }
 
         Grid {

@@ -21,6 +21,21 @@ Item {
 
     onWideChanged: if (wide) drawer.close()
 
+    // A page over the whole window, on the page stack that holds the dashboard; a page that
+    // asks to close is taken off again.
+    function pushPage(url, properties) {
+        for (let p = view.parent; p; p = p.parent) {
+            if (p.push !== undefined && p.depth !== undefined) {
+                const stack = p
+                const page = stack.push(url, properties)
+                if (page && page.closeRequested !== undefined)
+                    page.closeRequested.connect(() => { if (stack.currentItem === page) stack.pop() })
+                return page
+            }
+        }
+        return null
+    }
+
     // A back request (the Back key sequence or the mouse's back button) returns to the home
     // page instead of leaving the dashboard; on the home page it is left to others.
     readonly property bool interceptsBack: view.visible && dashboard.selectedIndex !== 0
@@ -111,7 +126,10 @@ Item {
             "ReportsScreen": reportsPage,
             "ActivityLogScreen": activityLogPage,
             "ExpensesScreen": expensesPage,
-            "BranchesScreen": branchesPage
+            "BranchesScreen": branchesPage,
+            "CompanyUsersScreen": companyUsersPage,
+            "settings": settingsPage,
+            "PlatformOwnerScreen": platformPage
         })
 
         Loader {
@@ -154,6 +172,75 @@ Item {
         Component {
             id: branchesPage
             BranchesScreenView {}
+        }
+
+        Component {
+            id: companyUsersPage
+            CompanyUsersScreenView {}
+        }
+
+        // The platform console, with the pages it asks its host for on its own stack.
+        Component {
+            id: platformPage
+            PlatformOwnerScreenView {
+                id: platformView
+                onOpenRequested: target => {
+                    const pages = {
+                        "PlatformOwnerSupportScreen": platformSupportPage,
+                        "PlatformOwnerAnnouncementsScreen": platformAnnouncementsPage,
+                        "PlatformConfigurationScreen": platformConfigurationPage
+                    }
+                    if (pages[target] !== undefined)
+                        platformView.push(pages[target])
+                }
+
+                Component {
+                    id: platformSupportPage
+                    PlatformSupportScreenView {
+                        // The stack sizes its pages.
+                        anchors.fill: undefined
+                        onCloseRequested: platformView.stack.pop()
+                    }
+                }
+                Component {
+                    id: platformAnnouncementsPage
+                    PlatformAnnouncementsScreenView {
+                        anchors.fill: undefined
+                        onCloseRequested: platformView.stack.pop()
+                    }
+                }
+                Component {
+                    id: platformConfigurationPage
+                    PlatformConfigurationScreenView {
+                        anchors.fill: undefined
+                        onCloseRequested: platformView.stack.pop()
+                    }
+                }
+            }
+        }
+
+        // The settings page opens the company's support requests over the window and the
+        // account deletion request over itself.
+        Component {
+            id: settingsPage
+            SettingsScreenView {
+                id: settingsView
+                dashboard: view.screen
+
+                AccountDeletionRequestView {
+                    id: accountDeletion
+                }
+                Connections {
+                    target: settingsView.screen
+                    function onCompanySupportRequested(companyId, businessName) {
+                        view.pushPage("qrc:/Ostrel/App/screens/SupportScreenView.qml",
+                                      { companyId: companyId, companyName: businessName })
+                    }
+                    function onAccountDeletionRequested() {
+                        accountDeletion.requestAccountDeletion()
+                    }
+                }
+            }
         }
 
         // Sales entry with the sales history below its new-sale card.

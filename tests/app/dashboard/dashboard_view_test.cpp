@@ -99,7 +99,7 @@ TEST_F(DashboardViewTest, DrawerEntrySelectsAndClosesTheDrawer) {
     click(item("menuButton"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 1; }));
 
-    // An entry whose screen is not built yet shows its placeholder page.
+    // An entry of the drawer opens its screen in the content area.
     QQuickItem* users = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         users = item("menuEntry9", drawer()->property("contentItem").value<QQuickItem*>());
@@ -108,9 +108,16 @@ TEST_F(DashboardViewTest, DrawerEntrySelectsAndClosesTheDrawer) {
     click(users);
     EXPECT_TRUE(testsupport::waitUntil([&] { return drawer()->property("position").toReal() == 0; }));
     EXPECT_EQ(screen()->selectedIndex(), 9);
-    QQuickItem* title = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (title = item("placeholderTitle")) != nullptr; }));
-    EXPECT_EQ(title->property("text").toString(), "Company Users");
+    EXPECT_EQ(screen()->contentScreen(), "CompanyUsersScreen");
+    QQuickItem* content = item("content");
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        auto* page = content->property("item").value<QQuickItem*>();
+        return page && page->property("screen").value<QObject*>() &&
+               QString(page->property("screen").value<QObject*>()->metaObject()->className())
+                   .endsWith("CompanyUsersScreen");
+    }));
+    EXPECT_EQ(item("placeholderTitle"), nullptr);
 }
 
 TEST_F(DashboardViewTest, SidebarEntriesAndLogoutDialog) {

@@ -1,0 +1,171 @@
+#pragma once
+
+// The platform side of support: every company's requests with their counts
+// (PlatformOwnerSupportScreen) and one request, where a platform owner replies and sets its
+// status (PlatformSupportRequestDetailsScreen). The store operations check the platform owner
+// themselves; the screens only show what the account may see. Views:
+// PlatformSupportScreenView.qml, PlatformSupportRequestDetailsView.qml.
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include <cloud/firestore.h>
+
+#include "services/support_service.h"
+#include "support_rules.h"
+
+namespace ostrel {
+
+class PlatformOwnerSupportScreen : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+
+    // "waiting", "error", "empty" or "list".
+    Q_PROPERTY(QString listState READ listState NOTIFY requestsChanged)
+    Q_PROPERTY(QString listError READ listError NOTIFY requestsChanged)
+    // [{icon, label, count}]: Total, Open, In Progress, Resolved.
+    Q_PROPERTY(QVariantList countCards READ countCards NOTIFY requestsChanged)
+    // In delivered order (newest first): [{id, companyName, subject, message, statusText,
+    // statusColor, userLine, dateText, request}].
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY requestsChanged)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    static constexpr const char* kLoadFailed = "Could not load support requests.";
+
+    explicit PlatformOwnerSupportScreen(QObject* parent = nullptr);
+    PlatformOwnerSupportScreen(std::shared_ptr<SupportService> service, QObject* parent = nullptr);
+    ~PlatformOwnerSupportScreen() override;
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+    QString listState() const;
+    QString listError() const { return m_error; }
+    QVariantList countCards() const;
+    QVariantList cards() const;
+    QVariantMap texts() const;
+    support::Counts counts() const { return support::countOf(m_requests); }
+    int runningTasks() const { return m_running; }
+
+    // Checks the platform owner, then watches every request.
+    Q_INVOKABLE void start();
+    // Pull-to-refresh: one read of the collection; the watch keeps the list current.
+    Q_INVOKABLE void refresh();
+
+signals:
+    void requestsChanged();
+
+private:
+    [[nodiscard]] QCoro::Task<void> watch();
+    void fail(std::exception_ptr error);
+
+    std::shared_ptr<SupportService> m_service;
+    bool m_started = false, m_first = false;
+    int m_generation = 0;
+    QString m_error;
+    std::vector<support::Request> m_requests;
+    cloud::ListenerRegistration m_subscription;
+    int m_running = 0;
+};
+
+class PlatformSupportRequestDetailsScreen : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+
+    Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY inputsChanged)
+    // The fields the tapped card held (not read again).
+    Q_PROPERTY(QVariantMap request READ request WRITE setRequest NOTIFY inputsChanged)
+    // {companyName, userName, userEmail, subject, message, statusLine}.
+    Q_PROPERTY(QVariantMap header READ header NOTIFY inputsChanged)
+    // "error", "empty" (also while waiting) or "list".
+    Q_PROPERTY(QString repliesState READ repliesState NOTIFY repliesChanged)
+    Q_PROPERTY(QString repliesError READ repliesError NOTIFY repliesChanged)
+    // Oldest first: [{senderName, senderRole, message}].
+    Q_PROPERTY(QVariantList replies READ replies NOTIFY repliesChanged)
+    Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY replyChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY sendingChanged)
+    Q_PROPERTY(bool statusUpdating READ statusUpdating NOTIFY statusUpdatingChanged)
+    // [{status, label, icon}] for the "Manage Status" buttons.
+    Q_PROPERTY(QVariantList statusButtons READ statusButtons CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    static constexpr const char* kLoadFailed = "Could not load messages.";
+    static constexpr const char* kReplyRequired = "Please enter a reply.";
+    static constexpr const char* kReplySent = "Reply sent successfully.";
+    static constexpr const char* kReplyFailed = "Could not send reply: ";
+    static constexpr const char* kStatusFailed = "Could not update status: ";
+
+    explicit PlatformSupportRequestDetailsScreen(QObject* parent = nullptr);
+    PlatformSupportRequestDetailsScreen(std::shared_ptr<SupportService> service, QString requestId,
+                                        cloud::Map request, QObject* parent = nullptr);
+    ~PlatformSupportRequestDetailsScreen() override;
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+    QString requestId() const { return m_requestId; }
+    void setRequestId(const QString& id);
+    QVariantMap request() const { return support::toViewFields(m_request); }
+    void setRequest(const QVariantMap& fields);
+    QVariantMap header() const;
+    QString repliesState() const;
+    QString repliesError() const { return m_error; }
+    QVariantList replies() const;
+    QString reply() const { return m_reply; }
+    void setReply(const QString& text);
+    bool sending() const { return m_sending; }
+    QString sendLabel() const;
+    bool statusUpdating() const { return m_statusUpdating; }
+    QVariantList statusButtons() const;
+    QVariantMap texts() const;
+    int runningTasks() const { return m_running; }
+
+    // Checks that the account may read the request, then watches its replies.
+    Q_INVOKABLE void start();
+    // "Send Reply". Ignored while a reply is being sent.
+    Q_INVOKABLE void _sendReply();
+    // The status buttons: "open", "in_progress" or "resolved". Ignored while one runs.
+    Q_INVOKABLE void _changeStatus(const QString& status);
+
+signals:
+    void inputsChanged();
+    void repliesChanged();
+    void replyChanged();
+    void sendingChanged();
+    void statusUpdatingChanged();
+
+private:
+    [[nodiscard]] QCoro::Task<void> watch();
+    [[nodiscard]] QCoro::Task<void> send(std::string text);
+    [[nodiscard]] QCoro::Task<void> changeStatus(std::string status);
+
+    std::shared_ptr<SupportService> m_service;
+    QString m_requestId;
+    cloud::Map m_request;
+    bool m_started = false;
+    int m_generation = 0;
+    QString m_error;
+    std::vector<SupportMessageEntry> m_replies;
+    cloud::ListenerRegistration m_subscription;
+    QString m_reply;
+    bool m_sending = false;
+    bool m_statusUpdating = false;
+    int m_running = 0;
+};
+
+}  // namespace ostrel
