@@ -239,6 +239,11 @@ Item {
                     function onAccountDeletionRequested() {
                         accountDeletion.requestAccountDeletion()
                     }
+                    // No Bluetooth printer support is built for this computer yet: say so
+                    // rather than ignore the press.
+                    function onBluetoothPrinterRequested() {
+                        TransientMessages.show("Bluetooth printers are not available on this computer yet.")
+                    }
                 }
             }
         }
