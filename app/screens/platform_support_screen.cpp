@@ -162,38 +162,16 @@ void PlatformOwnerSupportScreen::refresh() {
 // ---- PlatformSupportRequestDetailsScreen ----
 
 PlatformSupportRequestDetailsScreen::PlatformSupportRequestDetailsScreen(QObject* parent)
-    : QObject(parent), m_service(support::makeService("PLATFORM SUPPORT")) {}
+    : PlatformSupportRequestDetailsScreen(support::makeService("PLATFORM SUPPORT"), {}, {},
+                                          parent) {}
 
 PlatformSupportRequestDetailsScreen::PlatformSupportRequestDetailsScreen(
     std::shared_ptr<SupportService> service, QString requestId, cloud::Map request,
     QObject* parent)
-    : QObject(parent),
-      m_service(std::move(service)),
-      m_requestId(std::move(requestId)),
-      m_request(std::move(request)) {}
+    : SupportRequestConversation(std::move(service), std::move(requestId), std::move(request),
+                                 "PLATFORM SUPPORT", kLoadFailed, parent) {}
 
 PlatformSupportRequestDetailsScreen::~PlatformSupportRequestDetailsScreen() = default;
-
-void PlatformSupportRequestDetailsScreen::setRequestId(const QString& id) {
-    if (id == m_requestId)
-        return;
-    m_requestId = id;
-    emit inputsChanged();
-    // Another request: its own conversation.
-    if (m_started) {
-        m_started = false;
-        m_subscription.remove();
-        m_replies.clear();
-        m_error.clear();
-        emit repliesChanged();
-        start();
-    }
-}
-
-void PlatformSupportRequestDetailsScreen::setRequest(const QVariantMap& fields) {
-    m_request = support::fromViewFields(fields);
-    emit inputsChanged();
-}
 
 QVariantMap PlatformSupportRequestDetailsScreen::header() const {
     return QVariantMap{
@@ -206,20 +184,10 @@ QVariantMap PlatformSupportRequestDetailsScreen::header() const {
                            support::statusLabel(support::storedStatus(m_request, false))}};
 }
 
-QString PlatformSupportRequestDetailsScreen::repliesState() const {
-    if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return m_replies.empty() ? QStringLiteral("empty") : QStringLiteral("list");
-}
-
-QVariantList PlatformSupportRequestDetailsScreen::replies() const {
-    QVariantList out;
-    for (const SupportMessageEntry& reply : m_replies)
-        out.append(QVariantMap{
-            {"senderName", support::textOr(reply.data, mf::kSenderName, "Unknown sender")},
-            {"senderRole", qs(support::rawText(reply.data, mf::kSenderRole))},
-            {"message", qs(support::rawText(reply.data, mf::kMessage))}});
-    return out;
+QVariantMap PlatformSupportRequestDetailsScreen::replyFields(const cloud::Map& reply) const {
+    return QVariantMap{{"senderName", support::textOr(reply, mf::kSenderName, "Unknown sender")},
+                       {"senderRole", qs(support::rawText(reply, mf::kSenderRole))},
+                       {"message", qs(support::rawText(reply, mf::kMessage))}};
 }
 
 void PlatformSupportRequestDetailsScreen::setReply(const QString& text) {
@@ -253,57 +221,6 @@ QVariantMap PlatformSupportRequestDetailsScreen::texts() const {
                        {"replyHeading", "Reply to customer"},
                        {"replyHint", "Type your support reply..."},
                        {"statusHeading", "Manage Status"}};
-}
-
-void PlatformSupportRequestDetailsScreen::start() {
-    if (m_started)
-        return;
-    m_started = true;
-    ++m_generation;
-    if (!m_service) {
-        m_error = QString(kLoadFailed) + "\n\n" + kNoService;
-        emit repliesChanged();
-        return;
-    }
-    startCountedTask(this, m_running, watch(), "PLATFORM SUPPORT: ");
-}
-
-QCoro::Task<void> PlatformSupportRequestDetailsScreen::watch() {
-    QPointer<PlatformSupportRequestDetailsScreen> self(this);
-    std::shared_ptr<SupportService> service = m_service;
-    const std::string requestId = m_requestId.toStdString();
-    const int generation = m_generation;
-    std::exception_ptr failure;
-    try {
-        auto checking = service->requireRequestAccess(requestId);
-        co_await std::move(checking);
-        // Restarted for other inputs meanwhile: that run watches.
-        if (!self || self->m_generation != generation)
-            co_return;
-        self->m_subscription = service->getMessages(
-            requestId,
-            [self](std::vector<SupportMessageEntry> replies) {
-                if (!self)
-                    return;
-                self->m_replies = std::move(replies);
-                self->m_error.clear();
-                emit self->repliesChanged();
-            },
-            [self](const cloud::Exception& error) {
-                if (!self)
-                    return;
-                log("PLATFORM SUPPORT: REPLIES STREAM ERROR: [" + error.code() + "] " +
-                    error.message());
-                self->m_error = support::failureText(kLoadFailed, std::make_exception_ptr(error));
-                emit self->repliesChanged();
-            });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && self->m_generation == generation) {
-        self->m_error = support::failureText(kLoadFailed, failure);
-        emit self->repliesChanged();
-    }
 }
 
 void PlatformSupportRequestDetailsScreen::_sendReply() {

@@ -22,6 +22,7 @@
 #include <cloud/firestore.h>
 
 #include "services/support_service.h"
+#include "support_conversation.h"
 #include "support_rules.h"
 
 namespace ostrel {
@@ -80,21 +81,13 @@ private:
     int m_running = 0;
 };
 
-class PlatformSupportRequestDetailsScreen : public QObject, public QQmlParserStatus {
+// Qualified so the QML type registrar resolves the base.
+class PlatformSupportRequestDetailsScreen : public ostrel::SupportRequestConversation {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY inputsChanged)
-    // The fields the tapped card held (not read again).
-    Q_PROPERTY(QVariantMap request READ request WRITE setRequest NOTIFY inputsChanged)
     // {companyName, userName, userEmail, subject, message, statusLine}.
     Q_PROPERTY(QVariantMap header READ header NOTIFY inputsChanged)
-    // "error", "empty" (also while waiting) or "list".
-    Q_PROPERTY(QString repliesState READ repliesState NOTIFY repliesChanged)
-    Q_PROPERTY(QString repliesError READ repliesError NOTIFY repliesChanged)
-    // Oldest first: [{senderName, senderRole, message}].
-    Q_PROPERTY(QVariantList replies READ replies NOTIFY repliesChanged)
     Q_PROPERTY(QString reply READ reply WRITE setReply NOTIFY replyChanged)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY sendingChanged)
@@ -115,17 +108,7 @@ public:
                                         cloud::Map request, QObject* parent = nullptr);
     ~PlatformSupportRequestDetailsScreen() override;
 
-    void classBegin() override {}
-    void componentComplete() override { start(); }
-
-    QString requestId() const { return m_requestId; }
-    void setRequestId(const QString& id);
-    QVariantMap request() const { return support::toViewFields(m_request); }
-    void setRequest(const QVariantMap& fields);
     QVariantMap header() const;
-    QString repliesState() const;
-    QString repliesError() const { return m_error; }
-    QVariantList replies() const;
     QString reply() const { return m_reply; }
     void setReply(const QString& text);
     bool sending() const { return m_sending; }
@@ -133,39 +116,28 @@ public:
     bool statusUpdating() const { return m_statusUpdating; }
     QVariantList statusButtons() const;
     QVariantMap texts() const;
-    int runningTasks() const { return m_running; }
 
-    // Checks that the account may read the request, then watches its replies.
-    Q_INVOKABLE void start();
     // "Send Reply". Ignored while a reply is being sent.
     Q_INVOKABLE void _sendReply();
     // The status buttons: "open", "in_progress" or "resolved". Ignored while one runs.
     Q_INVOKABLE void _changeStatus(const QString& status);
 
 signals:
-    void inputsChanged();
-    void repliesChanged();
     void replyChanged();
     void sendingChanged();
     void statusUpdatingChanged();
 
+protected:
+    // {senderName, senderRole, message}.
+    QVariantMap replyFields(const cloud::Map& reply) const override;
+
 private:
-    [[nodiscard]] QCoro::Task<void> watch();
     [[nodiscard]] QCoro::Task<void> send(std::string text);
     [[nodiscard]] QCoro::Task<void> changeStatus(std::string status);
 
-    std::shared_ptr<SupportService> m_service;
-    QString m_requestId;
-    cloud::Map m_request;
-    bool m_started = false;
-    int m_generation = 0;
-    QString m_error;
-    std::vector<SupportMessageEntry> m_replies;
-    cloud::ListenerRegistration m_subscription;
     QString m_reply;
     bool m_sending = false;
     bool m_statusUpdating = false;
-    int m_running = 0;
 };
 
 }  // namespace ostrel

@@ -30,12 +30,20 @@ QString noService() {
     return QStringLiteral("The support service is not available.");
 }
 
+// Setters notify only on a real change.
+bool assignChanged(QString& field, const QString& value) {
+    if (value == field)
+        return false;
+    field = value;
+    return true;
+}
+
 }  // namespace
 
 // ---- CompanySupportScreen ----
 
 CompanySupportScreen::CompanySupportScreen(QObject* parent)
-    : QObject(parent), m_service(support::makeService("SUPPORT")) {}
+    : CompanySupportScreen(support::makeService("SUPPORT"), {}, {}, parent) {}
 
 CompanySupportScreen::CompanySupportScreen(std::shared_ptr<SupportService> service,
                                            QString companyId, QString companyName,
@@ -48,9 +56,8 @@ CompanySupportScreen::CompanySupportScreen(std::shared_ptr<SupportService> servi
 CompanySupportScreen::~CompanySupportScreen() = default;
 
 void CompanySupportScreen::setCompanyId(const QString& id) {
-    if (id == m_companyId)
+    if (!assignChanged(m_companyId, id))
         return;
-    m_companyId = id;
     emit inputsChanged();
     // A changed company watches its own requests.
     if (m_started) {
@@ -62,10 +69,8 @@ void CompanySupportScreen::setCompanyId(const QString& id) {
 }
 
 void CompanySupportScreen::setCompanyName(const QString& name) {
-    if (name == m_companyName)
-        return;
-    m_companyName = name;
-    emit inputsChanged();
+    if (assignChanged(m_companyName, name))
+        emit inputsChanged();
 }
 
 QString CompanySupportScreen::listState() const {
@@ -188,7 +193,7 @@ void CompanySupportScreen::refresh() {
 // ---- CreateSupportRequestScreen ----
 
 CreateSupportRequestScreen::CreateSupportRequestScreen(QObject* parent)
-    : QObject(parent), m_service(support::makeService("SUPPORT")) {}
+    : CreateSupportRequestScreen(support::makeService("SUPPORT"), {}, {}, parent) {}
 
 CreateSupportRequestScreen::CreateSupportRequestScreen(std::shared_ptr<SupportService> service,
                                                        QString companyId, QString companyName,
@@ -201,31 +206,23 @@ CreateSupportRequestScreen::CreateSupportRequestScreen(std::shared_ptr<SupportSe
 CreateSupportRequestScreen::~CreateSupportRequestScreen() = default;
 
 void CreateSupportRequestScreen::setCompanyId(const QString& id) {
-    if (id == m_companyId)
-        return;
-    m_companyId = id;
-    emit inputsChanged();
+    if (assignChanged(m_companyId, id))
+        emit inputsChanged();
 }
 
 void CreateSupportRequestScreen::setCompanyName(const QString& name) {
-    if (name == m_companyName)
-        return;
-    m_companyName = name;
-    emit inputsChanged();
+    if (assignChanged(m_companyName, name))
+        emit inputsChanged();
 }
 
 void CreateSupportRequestScreen::setSubject(const QString& text) {
-    if (text == m_subject)
-        return;
-    m_subject = text;
-    emit fieldsChanged();
+    if (assignChanged(m_subject, text))
+        emit fieldsChanged();
 }
 
 void CreateSupportRequestScreen::setMessage(const QString& text) {
-    if (text == m_message)
-        return;
-    m_message = text;
-    emit fieldsChanged();
+    if (assignChanged(m_message, text))
+        emit fieldsChanged();
 }
 
 QString CreateSupportRequestScreen::submitLabel() const {
@@ -300,38 +297,15 @@ QCoro::Task<void> CreateSupportRequestScreen::submit(std::string subject, std::s
 // ---- CompanySupportRequestDetailsScreen ----
 
 CompanySupportRequestDetailsScreen::CompanySupportRequestDetailsScreen(QObject* parent)
-    : QObject(parent), m_service(support::makeService("SUPPORT")) {}
+    : CompanySupportRequestDetailsScreen(support::makeService("SUPPORT"), {}, {}, parent) {}
 
 CompanySupportRequestDetailsScreen::CompanySupportRequestDetailsScreen(
     std::shared_ptr<SupportService> service, QString requestId, cloud::Map request,
     QObject* parent)
-    : QObject(parent),
-      m_service(std::move(service)),
-      m_requestId(std::move(requestId)),
-      m_request(std::move(request)) {}
+    : SupportRequestConversation(std::move(service), std::move(requestId), std::move(request),
+                                 "SUPPORT", kLoadFailed, parent) {}
 
 CompanySupportRequestDetailsScreen::~CompanySupportRequestDetailsScreen() = default;
-
-void CompanySupportRequestDetailsScreen::setRequestId(const QString& id) {
-    if (id == m_requestId)
-        return;
-    m_requestId = id;
-    emit inputsChanged();
-    // Another request: its own conversation.
-    if (m_started) {
-        m_started = false;
-        m_subscription.remove();
-        m_replies.clear();
-        m_error.clear();
-        emit repliesChanged();
-        start();
-    }
-}
-
-void CompanySupportRequestDetailsScreen::setRequest(const QVariantMap& fields) {
-    m_request = support::fromViewFields(fields);
-    emit inputsChanged();
-}
 
 QString CompanySupportRequestDetailsScreen::subject() const {
     return support::textOr(m_request, rf::kSubject, support::kNoSubject);
@@ -345,19 +319,10 @@ QString CompanySupportRequestDetailsScreen::message() const {
     return qs(support::rawText(m_request, rf::kMessage));
 }
 
-QString CompanySupportRequestDetailsScreen::repliesState() const {
-    if (!m_error.isEmpty())
-        return QStringLiteral("error");
-    return m_replies.empty() ? QStringLiteral("empty") : QStringLiteral("list");
-}
-
-QVariantList CompanySupportRequestDetailsScreen::replies() const {
-    QVariantList out;
-    for (const SupportMessageEntry& reply : m_replies)
-        out.append(QVariantMap{
-            {"senderName", support::textOr(reply.data, mf::kSenderName, support::kPlatformName)},
-            {"message", qs(support::rawText(reply.data, mf::kMessage))}});
-    return out;
+QVariantMap CompanySupportRequestDetailsScreen::replyFields(const cloud::Map& reply) const {
+    return QVariantMap{
+        {"senderName", support::textOr(reply, mf::kSenderName, support::kPlatformName)},
+        {"message", qs(support::rawText(reply, mf::kMessage))}};
 }
 
 QVariantMap CompanySupportRequestDetailsScreen::texts() const {
@@ -365,58 +330,6 @@ QVariantMap CompanySupportRequestDetailsScreen::texts() const {
                        {"yourMessage", "Your message"},
                        {"responseHeading", "OSTREL DEDIDO DORA Response"},
                        {"noReplies", "OSTREL DEDIDO DORA has not replied yet."}};
-}
-
-void CompanySupportRequestDetailsScreen::start() {
-    if (m_started)
-        return;
-    m_started = true;
-    ++m_generation;
-    if (!m_service) {
-        m_error = QString(kLoadFailed) + "\n\n" + noService();
-        emit repliesChanged();
-        return;
-    }
-    startCountedTask(this, m_running, watch(), "SUPPORT: ");
-}
-
-QCoro::Task<void> CompanySupportRequestDetailsScreen::watch() {
-    QPointer<CompanySupportRequestDetailsScreen> self(this);
-    std::shared_ptr<SupportService> service = m_service;
-    const std::string requestId = m_requestId.toStdString();
-    const int generation = m_generation;
-    std::exception_ptr failure;
-    try {
-        // The id may come from anywhere: another company's conversation stays closed.
-        auto checking = service->requireRequestAccess(requestId);
-        co_await std::move(checking);
-        // Restarted for other inputs meanwhile: that run watches.
-        if (!self || self->m_generation != generation)
-            co_return;
-        self->m_subscription = service->getMessages(
-            requestId,
-            [self](std::vector<SupportMessageEntry> replies) {
-                if (!self)
-                    return;
-                self->m_replies = std::move(replies);
-                self->m_first = true;
-                self->m_error.clear();
-                emit self->repliesChanged();
-            },
-            [self](const cloud::Exception& error) {
-                if (!self)
-                    return;
-                log("SUPPORT: REPLIES STREAM ERROR: [" + error.code() + "] " + error.message());
-                self->m_error = support::failureText(kLoadFailed, std::make_exception_ptr(error));
-                emit self->repliesChanged();
-            });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && self->m_generation == generation) {
-        self->m_error = support::failureText(kLoadFailed, failure);
-        emit self->repliesChanged();
-    }
 }
 
 }  // namespace ostrel

@@ -22,6 +22,7 @@
 #include <cloud/firestore.h>
 
 #include "services/support_service.h"
+#include "support_conversation.h"
 #include "support_rules.h"
 
 namespace ostrel {
@@ -151,22 +152,14 @@ private:
     int m_running = 0;
 };
 
-class CompanySupportRequestDetailsScreen : public QObject, public QQmlParserStatus {
+// Qualified so the QML type registrar resolves the base.
+class CompanySupportRequestDetailsScreen : public ostrel::SupportRequestConversation {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY inputsChanged)
-    // The fields the tapped card held (not read again).
-    Q_PROPERTY(QVariantMap request READ request WRITE setRequest NOTIFY inputsChanged)
     Q_PROPERTY(QString subject READ subject NOTIFY inputsChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY inputsChanged)
     Q_PROPERTY(QString message READ message NOTIFY inputsChanged)
-    // "error", "empty" (also while waiting) or "list".
-    Q_PROPERTY(QString repliesState READ repliesState NOTIFY repliesChanged)
-    Q_PROPERTY(QString repliesError READ repliesError NOTIFY repliesChanged)
-    // Oldest first: [{senderName, message}].
-    Q_PROPERTY(QVariantList replies READ replies NOTIFY repliesChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -177,42 +170,14 @@ public:
                                        cloud::Map request, QObject* parent = nullptr);
     ~CompanySupportRequestDetailsScreen() override;
 
-    void classBegin() override {}
-    void componentComplete() override { start(); }
-
-    QString requestId() const { return m_requestId; }
-    void setRequestId(const QString& id);
-    QVariantMap request() const { return support::toViewFields(m_request); }
-    void setRequest(const QVariantMap& fields);
     QString subject() const;
     QString statusLine() const;
     QString message() const;
-    QString repliesState() const;
-    QString repliesError() const { return m_error; }
-    QVariantList replies() const;
     QVariantMap texts() const;
-    int runningTasks() const { return m_running; }
-    bool watching() const { return m_subscription.active(); }
 
-    // Checks that the account may read the request, then watches its replies.
-    Q_INVOKABLE void start();
-
-signals:
-    void inputsChanged();
-    void repliesChanged();
-
-private:
-    [[nodiscard]] QCoro::Task<void> watch();
-
-    std::shared_ptr<SupportService> m_service;
-    QString m_requestId;
-    cloud::Map m_request;
-    bool m_started = false, m_first = false;
-    int m_generation = 0;
-    QString m_error;
-    std::vector<SupportMessageEntry> m_replies;
-    cloud::ListenerRegistration m_subscription;
-    int m_running = 0;
+protected:
+    // {senderName, message}.
+    QVariantMap replyFields(const cloud::Map& reply) const override;
 };
 
 }  // namespace ostrel
