@@ -1,5 +1,6 @@
 // Entry point of the application library, run by the UI engine once the library is loaded.
 #include <QtQml/qqmlextensionplugin.h>
+#include <QQmlEngine>
 #include <QUrl>
 
 #include <memory>
@@ -8,13 +9,13 @@
 
 #include "async/async.h"
 #include "backend_build_options.h"
-#include "backend_options.h"
 #include "cloud/app.h"
 #include "engine/app_binding.h"
 #include "services/connectivity_service.h"
-#include "services/offline_sync_service.h"
-#include "startup.h"
-#include "startup_failure.h"
+#include "services/offline/offline_sync_service.h"
+#include "shell/backend_options.h"
+#include "shell/startup.h"
+#include "shell/startup_failure.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
@@ -33,6 +34,14 @@ cloud::AppOptions builtInBackendOptions() {
     using namespace ostrel::build;
     return cloud::AppOptions{kBackendApiKey,    kBackendAppId,      kBackendMessagingSenderId,
                              kBackendProjectId, kBackendAuthDomain, kBackendStorageBucket};
+}
+
+// Shows `rootQml` in the window. The views lie in feature folders and name one another's types
+// through the module's qmldir at qrc:/Ostrel/App/, which Qt 6.4 does not search by default.
+void runRoot(const QUrl& rootQml) {
+    engine::AppBinding& binding = engine::AppBinding::ensureInitialized();
+    binding.qmlEngine().addImportPath(QStringLiteral("qrc:/"));
+    binding.runApp(rootQml);
 }
 
 QCoro::Task<void> syncOfflineWork() {
@@ -54,10 +63,7 @@ QCoro::Task<> main() {
         return ostrel::ConnectivityService::instance();
     };
     env.sync = &syncOfflineWork;
-    env.runRoot = [] {
-        engine::AppBinding::ensureInitialized().runApp(
-            QUrl(QStringLiteral("qrc:/Ostrel/App/OstrelApp.qml")));
-    };
+    env.runRoot = [] { runRoot(QUrl(QStringLiteral("qrc:/Ostrel/App/shell/OstrelApp.qml"))); };
     auto startup = ostrel::startUp(std::move(env));
     replayTriggers() = co_await std::move(startup);
 }
@@ -72,8 +78,7 @@ void start() {
         // Without a root the window would never appear: show why instead.
         ostrel::StartupFailure::setMessage(reason);
         try {
-            engine::AppBinding::ensureInitialized().runApp(
-                QUrl(QStringLiteral("qrc:/Ostrel/App/StartupFailedPage.qml")));
+            app::runRoot(QUrl(QStringLiteral("qrc:/Ostrel/App/shell/StartupFailedPage.qml")));
         } catch (const std::exception& e) {
             qCritical().noquote() << "Start-up failed and no page can say so:" << e.what();
         }

@@ -14,10 +14,10 @@
 
 #include "cloud/embedded/embedded_backend.h"
 #include "cloud/firestore.h"
-#include "models/date_time.h"
-#include "customers_screen.h"
+#include "customers/customers_screen.h"
 #include "models/customer.h"
-#include "services/database_service.h"
+#include "models/date_time.h"
+#include "services/database/database_service.h"
 
 using cloud::Map;
 

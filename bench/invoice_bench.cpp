@@ -9,7 +9,7 @@
 #include <async/blocking.h>
 #include <printing/document_fonts.h>
 
-#include "invoice_documents.h"
+#include "sales/invoice_documents.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "models/date_time.h"
 #include "models/json_value.h"
 #include "models/product.h"
-#include "services/database_service.h"
+#include "services/database/database_service.h"
 #include "services/local_preferences.h"
-#include "services/offline_sale_service.h"
-#include "services/offline_sync_service.h"
+#include "services/offline/offline_sale_service.h"
+#include "services/offline/offline_sync_service.h"
 
 using cloud::Map;
 using ostrel::BusinessTransaction;

@@ -11,8 +11,8 @@
 
 #include "cloud/embedded/embedded_backend.h"
 #include "cloud/firestore.h"
-#include "platform_console_screen.h"
-#include "services/database_service.h"
+#include "console/platform_console_screen.h"
+#include "services/database/database_service.h"
 
 using cloud::Map;
 

@@ -16,7 +16,7 @@
 #include "cloud/firestore.h"
 #include "models/date_time.h"
 #include "models/product.h"
-#include "products_screen.h"
+#include "products/products_screen.h"
 
 using cloud::Map;
 

@@ -14,8 +14,8 @@
 #include "models/business_expense.h"
 #include "models/business_transaction.h"
 #include "models/date_time.h"
-#include "reports_screen.h"
-#include "services/database_service.h"
+#include "reports/reports_screen.h"
+#include "services/database/database_service.h"
 
 using cloud::Map;
 

@@ -18,7 +18,7 @@
 #include "models/business_transaction.h"
 #include "models/date_time.h"
 #include "models/product.h"
-#include "services/database_service.h"
+#include "services/database/database_service.h"
 
 using cloud::Map;
 using ostrel::BusinessTransaction;

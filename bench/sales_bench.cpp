@@ -15,7 +15,7 @@
 #include "models/date_time.h"
 #include "models/invoice.h"
 #include "models/product.h"
-#include "services/database_service.h"
+#include "services/database/database_service.h"
 
 using cloud::Map;
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "models/account_documents.h"
+#include "services/database/writes_detail.h"
 #include "services/service_error.h"
-#include "services/writes_detail.h"
 
 namespace ostrel {
 namespace {

@@ -1,12 +1,12 @@
-#include "models/account_documents.h"
 #include "services/activity_records.h"
+#include "models/account_documents.h"
 
 #include <QString>
 
 #include <cloud/path.h>
 
 #include "models/field_rules.h"
-#include "services/database_service.h"
+#include "services/database/database_service.h"
 
 namespace ostrel::activity {
 

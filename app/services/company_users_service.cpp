@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "models/account_documents.h"
-#include "services/writes_detail.h"
+#include "services/database/writes_detail.h"
 
 namespace ostrel::companyusers {
 namespace {

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "models/account_documents.h"
+#include "services/database/writes_detail.h"
 #include "services/diagnostics.h"
 #include "services/service_error.h"
-#include "services/writes_detail.h"
 
 namespace ostrel {
 namespace {

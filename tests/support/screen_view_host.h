@@ -14,11 +14,13 @@
 
 #include <memory>
 
+#include "support/app_view_url.h"
+
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
 namespace testsupport {
 
-// `viewFile` lies in the module's screens folder; `extra` is QML placed in the page under
+// `viewFile` is a view's file name (its folder is looked up); `extra` is QML placed in the page under
 // the view (a background, a property for previews).
 inline std::unique_ptr<QQuickItem> createScreenHost(QQmlEngine& engine, QQuickWindow& window,
                                                     const QString& viewFile, QString* errors,
@@ -40,12 +42,12 @@ Page {
     Loader {
         id: loader
         anchors.fill: parent
-        source: "qrc:/Ostrel/App/screens/%2"
+        source: "%2"
     }
     TransientMessageHost {}
 }
 )")
-                            .arg(extra, viewFile);
+                            .arg(extra, appViewUrl(viewFile));
     // The module's qmldir lies at qrc:/Ostrel/App/, which Qt 6.4 does not search by default.
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);

@@ -13,11 +13,11 @@
 #include <cloud/app.h>
 #include <cloud/exception.h>
 
-#include "branches_screen.h"
+#include "branches/branches_screen.h"
 #include "message_recorder.h"
 #include "service_fixture.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

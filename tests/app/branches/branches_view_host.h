@@ -2,7 +2,7 @@
 
 // BranchesScreenView in the shared screen host.
 
-#include "branches_screen.h"
+#include "branches/branches_screen.h"
 #include "support/screen_view_host.h"
 
 namespace branchestest {

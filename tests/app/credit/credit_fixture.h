@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "credit_account_details_screen.h"
-#include "credit_book_screen.h"
+#include "credit/credit_account_details_screen.h"
+#include "credit/credit_book_screen.h"
 #include "message_recorder.h"
 #include "models/credit_account.h"
 #include "models/credit_entry.h"
@@ -19,7 +19,7 @@
 #include "models/customer.h"
 #include "support/await.h"
 #include "transactions_fixture.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 namespace credittest {
 

@@ -14,8 +14,8 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "credit_account_details_screen.h"
-#include "credit_book_screen.h"
+#include "credit/credit_account_details_screen.h"
+#include "credit/credit_book_screen.h"
 #include "models/credit_account.h"
 #include "models/credit_entry.h"
 #include "models/credit_payment.h"
@@ -45,7 +45,7 @@ ApplicationWindow {
             id: navigator
             anchors.fill: parent
             initialItem: Item {
-                Loader { id: loader; anchors.fill: parent; source: "qrc:/Ostrel/App/screens/CreditBookScreenView.qml" }
+                Loader { id: loader; anchors.fill: parent; source: "qrc:/Ostrel/App/credit/CreditBookScreenView.qml" }
             }
         }
         TransientMessageHost {}

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "support/app_view_url.h"
+
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
 namespace credittest {
@@ -40,13 +42,13 @@ Page {
             Loader {
                 id: loader
                 anchors.fill: parent
-                source: "qrc:/Ostrel/App/screens/%1.qml"
+                source: "%1"
             }
         }
     }
     TransientMessageHost {}
 }
-)").arg(view).toUtf8();
+)").arg(testsupport::appViewUrl(view + QStringLiteral(".qml"))).toUtf8();
 }
 
 // The page filling `window`; null with the errors in `errors` when it cannot be created.

@@ -18,15 +18,15 @@
 #include <connectivity/scripted_monitor.h>
 #include <prefs/preferences.h>
 
-#include "customers_screen.h"
+#include "customers/customers_screen.h"
 #include "message_recorder.h"
 #include "models/customer.h"
 #include "service_fixture.h"
 #include "services/connectivity_service.h"
-#include "services/customer_offline_cache_service.h"
-#include "services/offline_queue_service.h"
+#include "services/offline/customer_offline_cache_service.h"
+#include "services/offline/offline_queue_service.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 // Readable test output for texts and lists of texts.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -2,7 +2,7 @@
 
 // CustomersScreenView in the shared screen host.
 
-#include "customers_screen.h"
+#include "customers/customers_screen.h"
 #include "support/screen_view_host.h"
 
 namespace customerstest {

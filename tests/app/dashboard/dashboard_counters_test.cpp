@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dashboard/dashboard_menu.h"
 #include "dashboard_fixture.h"
-#include "dashboard_menu.h"
 #include "models/date_time.h"
 
 namespace dashboardtest {

@@ -15,11 +15,11 @@
 
 #include <cloud/app.h>
 
-#include "dashboard_screen.h"
+#include "dashboard/dashboard_screen.h"
 #include "models/account_documents.h"
 #include "service_fixture.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 namespace dashboardtest {
 

@@ -21,7 +21,7 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "dashboard_screen.h"
+#include "dashboard/dashboard_screen.h"
 #include "dashboard_view_host.h"
 #include "models/business_expense.h"
 #include "models/business_transaction.h"

@@ -3,6 +3,7 @@
 // Loads DashboardScreenView inside a page themed as the root themes its home page, with the
 // bottom message host, in a window of a given size.
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QByteArray>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -10,7 +11,6 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
@@ -37,7 +37,7 @@ Page {
     Loader {
         objectName: "dashboardLoader"
         anchors.fill: parent
-        source: "qrc:/Ostrel/App/screens/DashboardScreenView.qml"
+        source: "qrc:/Ostrel/App/dashboard/DashboardScreenView.qml"
     }
     TransientMessageHost {}
 }

@@ -14,12 +14,12 @@
 #include <cloud/app.h>
 #include <cloud/exception.h>
 
-#include "expenses_screen.h"
+#include "expenses/expenses_screen.h"
 #include "message_recorder.h"
 #include "models/business_expense.h"
 #include "service_fixture.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

@@ -15,7 +15,7 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "expenses_screen.h"
+#include "expenses/expenses_screen.h"
 #include "expenses_view_host.h"
 #include "models/business_expense.h"
 

@@ -2,7 +2,7 @@
 
 // ExpensesScreenView in the shared screen host.
 
-#include "expenses_screen.h"
+#include "expenses/expenses_screen.h"
 #include "support/screen_view_host.h"
 
 namespace expensestest {

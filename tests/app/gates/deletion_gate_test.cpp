@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "account_deletion_gate.h"
 #include "gate_fixture.h"
+#include "gates/account_deletion_gate.h"
 #include "models/account_documents.h"
 #include "models/date_time.h"
 

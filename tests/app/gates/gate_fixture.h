@@ -16,10 +16,10 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "account_creation_tracker.h"
-#include "gate_support.h"
+#include "services/account_creation_tracker.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/gate_support.h"
+#include "ui/transient_messages.h"
 
 namespace gatetest {
 

@@ -19,8 +19,8 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "account_creation_tracker.h"
 #include "gate_view_host.h"
+#include "services/account_creation_tracker.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "account_creation_tracker.h"
-#include "account_deletion_gate.h"
-#include "auth_gate.h"
 #include "gate_fixture.h"
 #include "gate_view_host.h"
-#include "invitation_gate.h"
+#include "gates/account_deletion_gate.h"
+#include "gates/auth_gate.h"
+#include "gates/invitation_gate.h"
+#include "services/account_creation_tracker.h"
 
 using ostrel::AccountCreationScope;
 using testsupport::await;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gate_fixture.h"
-#include "invitation_gate.h"
+#include "gates/invitation_gate.h"
 
 using ostrel::InvitationGate;
 using Page = ostrel::InvitationGate::Page;

@@ -2,9 +2,9 @@
 // while its check runs.
 #include <memory>
 
-#include "account_creation_tracker.h"
 #include "gate_fixture.h"
-#include "invitation_gate.h"
+#include "gates/invitation_gate.h"
+#include "services/account_creation_tracker.h"
 
 using ostrel::AccountCreationScope;
 using ostrel::AccountCreationTracker;

@@ -4,7 +4,7 @@
 
 #include <cloud/exception.h>
 
-#include "product_rules.h"
+#include "products/product_rules.h"
 #include "services/service_error.h"
 
 using namespace ostrel;

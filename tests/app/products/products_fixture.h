@@ -18,13 +18,13 @@
 #include "message_recorder.h"
 #include "models/account_documents.h"
 #include "offline_fixture.h"
-#include "products_screen.h"
+#include "products/products_screen.h"
 #include "service_fixture.h"
 #include "services/connectivity_service.h"
-#include "services/offline_queue_service.h"
-#include "services/product_offline_cache_service.h"
+#include "services/offline/offline_queue_service.h"
+#include "services/offline/product_offline_cache_service.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 namespace productstest {
 

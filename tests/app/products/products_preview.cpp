@@ -19,7 +19,7 @@
 #include <connectivity/scripted_monitor.h>
 #include <prefs/preferences.h>
 
-#include "products_screen.h"
+#include "products/products_screen.h"
 #include "products_view_host.h"
 #include "services/connectivity_service.h"
 

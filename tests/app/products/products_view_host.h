@@ -33,7 +33,7 @@ Page {
     Loader {
         objectName: "productsLoader"
         anchors.fill: parent
-        source: "qrc:/Ostrel/App/screens/ProductsScreenView.qml"
+        source: "qrc:/Ostrel/App/products/ProductsScreenView.qml"
     }
     TransientMessageHost {}
 }

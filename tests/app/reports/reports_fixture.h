@@ -18,10 +18,10 @@
 #include "models/business_transaction.h"
 #include "models/customer.h"
 #include "models/product.h"
-#include "reports_screen.h"
+#include "reports/reports_screen.h"
 #include "service_fixture.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

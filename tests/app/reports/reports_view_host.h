@@ -3,7 +3,7 @@
 // ReportsScreenView inside a page themed as the dashboard's content area (its background and
 // shade), with the bottom message host.
 
-#include "reports_screen.h"
+#include "reports/reports_screen.h"
 #include "support/screen_view_host.h"
 
 namespace reportstest {

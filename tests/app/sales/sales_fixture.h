@@ -21,15 +21,15 @@
 #include "models/business_transaction.h"
 #include "models/customer.h"
 #include "models/product.h"
+#include "sales/transactions_screen.h"
 #include "service_fixture.h"
 #include "services/connectivity_service.h"
-#include "services/customer_offline_cache_service.h"
-#include "services/offline_sale_service.h"
-#include "services/product_offline_cache_service.h"
-#include "services/transaction_offline_cache_service.h"
+#include "services/offline/customer_offline_cache_service.h"
+#include "services/offline/offline_sale_service.h"
+#include "services/offline/product_offline_cache_service.h"
+#include "services/offline/transaction_offline_cache_service.h"
 #include "support/await.h"
-#include "transactions_screen.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 namespace salestest {
 

@@ -3,8 +3,8 @@
 // to the page's products and to the chosen product.
 #include <gtest/gtest.h>
 
+#include "sales/sales_history_screen.h"
 #include "sales_fixture.h"
-#include "sales_history_screen.h"
 
 namespace {
 

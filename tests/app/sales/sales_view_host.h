@@ -1,12 +1,12 @@
 #pragma once
 // Loads TransactionsScreenView inside a themed page with the bottom message host.
+#include <QtQml/qqmlextensionplugin.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
@@ -29,7 +29,7 @@ Page {
     Loader {
         objectName: "salesLoader"
         anchors.fill: parent
-        source: "qrc:/Ostrel/App/screens/TransactionsScreenView.qml"
+        source: "qrc:/Ostrel/App/sales/TransactionsScreenView.qml"
     }
     TransientMessageHost {}
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
 
 namespace testsupport {
 

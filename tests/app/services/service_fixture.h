@@ -11,7 +11,7 @@
 #include <cloud/embedded/embedded_backend.h>
 #include <cloud/firestore.h>
 
-#include "services/database_service.h"
+#include "services/database/database_service.h"
 #include "support/await.h"
 
 namespace testsupport {

@@ -14,7 +14,7 @@
 #include <prefs/preferences.h>
 
 #include "service_fixture.h"
-#include "settings_screen.h"
+#include "settings/settings_screen.h"
 #include "support/await.h"
 
 namespace settingstest {

@@ -5,10 +5,10 @@
 #include <cloud/exception.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "ostrel_app.h"
 #include "services/theme_service.h"
 #include "settings_fixture.h"
-#include "theme_settings_scope.h"
+#include "shell/ostrel_app.h"
+#include "shell/theme_settings_scope.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 // SettingsScreenView in the shared screen host.
 
-#include "settings_screen.h"
+#include "settings/settings_screen.h"
 #include "support/screen_view_host.h"
 
 namespace settingstest {

@@ -9,10 +9,10 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "platform_support_screen.h"
 #include "support/await.h"
+#include "support/platform_support_screen.h"
 #include "support/screen_view_host.h"
-#include "support_screen.h"
+#include "support/support_screen.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

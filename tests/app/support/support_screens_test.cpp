@@ -2,9 +2,9 @@
 // the request form, replying and status changes, and screens closed while their work runs.
 #include <gtest/gtest.h>
 
-#include "platform_support_screen.h"
+#include "support/platform_support_screen.h"
+#include "support/support_screen.h"
 #include "support_fixture.h"
-#include "support_screen.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform_support_screen.h"
+#include "support/platform_support_screen.h"
 #include "support/screen_view_host.h"
+#include "support/support_screen.h"
 #include "support_fixture.h"
-#include "support_screen.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <cloud/exception.h>
 #include <cloud/firestore.h>
 
-#include "company_users_screen.h"
 #include "services/local_preferences.h"
 #include "support/await.h"
-#include "transient_messages.h"
+#include "ui/transient_messages.h"
+#include "users/company_users_screen.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

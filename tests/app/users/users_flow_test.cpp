@@ -3,7 +3,7 @@
 // a screen closed while its work runs.
 #include <gtest/gtest.h>
 
-#include "invitation_gate.h"
+#include "gates/invitation_gate.h"
 #include "services/company_users_service.h"
 #include "users_fixture.h"
 

@@ -10,9 +10,9 @@
 #include <cloud/app.h>
 #include <cloud/embedded/embedded_backend.h>
 
-#include "company_users_screen.h"
 #include "support/await.h"
 #include "support/screen_view_host.h"
+#include "users/company_users_screen.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

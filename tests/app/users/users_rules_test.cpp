@@ -2,8 +2,8 @@
 // workplace, and what the rows show to an owner and to others.
 #include <gtest/gtest.h>
 
-#include "company_users_screen.h"
 #include "services/company_users_service.h"
+#include "users/company_users_screen.h"
 #include "users_fixture.h"
 
 namespace {

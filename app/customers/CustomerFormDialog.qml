@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Ostrel.App
+
+// The add and edit dialog; its state ({open, title, saveLabel, fields, branch control}) comes
+// from the screen, which decides and reports everything on "Save".
+ThemedDialog {
+    id: dialog
+
+    required property var screen
+    readonly property var current: screen.customerDialog
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(460, (parent ? parent.width : 460) - 32)
+    closePolicy: Popup.NoAutoClose
+    visible: current.open
+    title: current.title
+
+    onOpened: {
+        nameField.text = current.name;
+        phoneField.text = current.phone;
+        emailField.text = current.email;
+        addressField.text = current.address;
+        nameField.forceActiveFocus();
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        TextField {
+            id: nameField
+            Layout.fillWidth: true
+            placeholderText: "Customer name"
+        }
+        TextField {
+            id: phoneField
+            Layout.fillWidth: true
+            placeholderText: "Phone number"
+            inputMethodHints: Qt.ImhDialableCharactersOnly
+        }
+        TextField {
+            id: emailField
+            Layout.fillWidth: true
+            placeholderText: "Email"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+        }
+        TextField {
+            id: addressField
+            Layout.fillWidth: true
+            placeholderText: "Address"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: dialog.current.branchMode !== "none"
+            DashboardIcon {
+                name: "store"
+                color: Material.foreground
+            }
+            TextField {
+                Layout.fillWidth: true
+                visible: dialog.current.branchMode === "fixed"
+                readOnly: true
+                placeholderText: "Branch"
+                text: dialog.current.fixedBranchName
+            }
+            ComboBox {
+                Layout.fillWidth: true
+                visible: dialog.current.branchMode === "choice"
+                model: dialog.current.branchNames
+                currentIndex: dialog.current.branchIndex
+                displayText: currentIndex < 0 ? "Branch" : currentText
+                onActivated: (index) => dialog.screen.chooseDialogBranch(index)
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.screen.closeCustomerDialog()
+        }
+        FilledButton {
+            text: dialog.current.saveLabel
+            onClicked: dialog.screen.saveCustomerDialog(nameField.text, phoneField.text,
+                                                        emailField.text, addressField.text)
+        }
+    }
+}

@@ -1,0 +1,139 @@
+// The online cash or transfer sale as one store transaction: the stock is read, checked and
+// lowered on the stored product (not on a screen's copy), and only this sale and its invoice
+// are written, so two tills can neither oversell nor overwrite each other's stock, and the
+// cost of a sale does not grow with the company's history.
+#include <QDebug>
+#include <QString>
+
+#include <string>
+#include <utility>
+
+#include "models/account_documents.h"
+#include "models/field_rules.h"
+#include "models/invoice.h"
+#include "models/invoice_item.h"
+#include "services/activity_records.h"
+#include "services/database/database_service.h"
+#include "services/database/writes_detail.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr const char* kProductNotFound = "Product could not be found.";
+constexpr const char* kNotEnoughStock = "Not enough stock available. Available: ";
+constexpr const char* kAlreadyRecorded = "This sale was already recorded.";
+
+Invoice unpaidInvoice(const BusinessTransaction& sale, const std::string& number,
+                      const std::string& phone) {
+    Invoice::Fields f;
+    f.id = sale.id();
+    f.invoiceNumber = number;
+    f.customerName = sale.customerName();
+    f.customerPhone = phone;
+    f.date = sale.date();
+    f.items.push_back(InvoiceItem(InvoiceItem::Fields{
+        .productId = sale.productId(),
+        .productName = sale.productName(),
+        .quantity = sale.quantity(),
+        .unitPrice = sale.unitPrice(),
+        .total = sale.totalAmount(),
+    }));
+    f.subtotal = sale.totalAmount();
+    f.discount = 0.0;
+    f.totalAmount = sale.totalAmount();
+    f.paymentStatus = Invoice::kUnpaid;
+    return Invoice(std::move(f));
+}
+
+// The stored product with `id` and `branchId` as texts, so older documents still convert.
+Product storedProduct(const cloud::DocumentSnapshot& snap, const std::string& productId) {
+    cloud::Map map = snap.data();
+    const cloud::Value& storedId = map.get("id");
+    std::string id = storedId.isNull() ? productId : fields::textForm(storedId);
+    std::string branchId = fields::textForm(map.get("branchId"));
+    map.set("id", std::move(id));
+    map.set("branchId", std::move(branchId));
+    return Product::fromMap(map);
+}
+
+// The sale's "transaction_created" record; a failure is only written to the console, since
+// the sale itself is already stored.
+QCoro::Task<void> logCashSale(DatabaseService* service, cloud::Map profile, std::string companyId,
+                              BusinessTransaction sale) {
+    try {
+        activity::PerformerSource source;
+        source.profile = std::move(profile);
+        source.userId = service->_userId();
+        if (auto user = service->auth().currentUser())
+            source.accountEmail = user->email();
+        source.companyId = companyId;
+        auto db = service->db();
+        auto branchId = sale.branchId();
+        auto performer = co_await activity::resolvePerformer(
+            db, std::move(source), activity::PerformerRule::Sale, std::move(branchId));
+        auto ref = docs::companyCollection(db, companyId, "activityLogs").doc();
+        auto record = activity::transactionCreated(
+            ref.id(), sale, activity::SaleForm::CashOrTransfer, performer,
+            DateTime::now().toIsoString());
+        co_await ref.set(std::move(record));
+        qDebug().noquote() << "TRANSACTION ACTIVITY LOG SUCCESS";
+    } catch (...) {
+        qDebug().noquote() << QString::fromStdString("TRANSACTION ACTIVITY LOG ERROR: " +
+                                                     errorText(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone,
+                                                       std::string invoiceNumber,
+                                                       BusinessTransaction transaction) {
+    auto* self = this;
+    cloud::Firestore db = m_db;
+    auto profile = co_await self->_getCurrentUserProfile();
+    const std::string companyId = companyIdOf(profile);
+    if (companyId.empty())
+        throw ServiceError(messages::kCompanyMissing);
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("sale", transaction.id());
+    detail::requireSegment("product", transaction.productId());
+
+    const auto user = self->_userDocument();
+    const auto company = docs::company(db, companyId);
+    const auto productDoc = company.collection(docs::kProducts).doc(transaction.productId());
+    const auto companySale = company.collection(docs::kTransactions).doc(transaction.id());
+    const auto ownCopy = user.collection(docs::kTransactions).doc(transaction.id());
+    const auto invoiceDoc = user.collection(docs::kInvoices).doc(transaction.id());
+    const cloud::Map invoice = unpaidInvoice(transaction, invoiceNumber, customerPhone).toMap();
+    const cloud::Map sale = transaction.toMap();
+    const int64_t quantity = transaction.quantity();
+
+    auto handler = [productDoc, companySale, ownCopy, invoiceDoc, invoice, sale,
+                    quantity](cloud::Transaction& t) -> QCoro::Task<Product> {
+        const auto productSnap = co_await t.get(productDoc);
+        const auto saleSnap = co_await t.get(companySale);
+        if (saleSnap.exists())
+            throw ServiceError(kAlreadyRecorded);
+        if (!productSnap.exists() || productSnap.data().empty())
+            throw ServiceError(kProductNotFound);
+        const Product current = storedProduct(productSnap, productDoc.id());
+        if (current.stockQuantity() < quantity)
+            throw ServiceError(kNotEnoughStock + std::to_string(current.stockQuantity()));
+
+        Product::Fields updated = current.fields();
+        updated.stockQuantity = current.stockQuantity() - quantity;
+        cloud::Map stock;
+        stock.set("stockQuantity", cloud::Value(updated.stockQuantity));
+        t.update(productDoc, std::move(stock));
+        t.set(companySale, sale);
+        t.set(ownCopy, sale);
+        t.set(invoiceDoc, invoice);
+        co_return Product(std::move(updated));
+    };
+    Product written = co_await db.runTransaction(handler);
+    co_await logCashSale(self, std::move(profile), companyId, std::move(transaction));
+    co_return written;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ostrel.App
+
+// "Currency": the stored currency code.
+ThemedDialog {
+    id: dialog
+
+    required property var screen
+    readonly property var current: screen.currencyDialog
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(400, (parent ? parent.width : 400) - 32)
+    closePolicy: Popup.NoAutoClose
+    visible: current.open
+    title: "Currency"
+
+    onOpened: {
+        codeBox.currentIndex = dialog.current.index;
+        codeBox.forceActiveFocus();
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        Label { text: "Select Currency"; font.pixelSize: 12; opacity: 0.7 }
+        ComboBox {
+            id: codeBox
+            Layout.fillWidth: true
+            model: dialog.current.codes
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.screen.closeCurrencySettings()
+        }
+        Button {
+            text: "Save"
+            flat: true
+            onClicked: dialog.screen.saveCurrency(codeBox.currentText)
+        }
+    }
+}

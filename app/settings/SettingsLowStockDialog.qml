@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Ostrel.App
+
+// "Low Stock Settings": the default low-stock limit, a whole number of 0 or more.
+ThemedDialog {
+    id: dialog
+
+    required property var screen
+    readonly property var current: screen.lowStockDialog
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(400, (parent ? parent.width : 400) - 32)
+    closePolicy: Popup.NoAutoClose
+    visible: current.open
+    title: "Low Stock Settings"
+
+    onOpened: {
+        limitField.text = dialog.current.text;
+        limitField.forceActiveFocus();
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        Label { text: "Default Low Stock Limit"; font.pixelSize: 12; opacity: 0.7 }
+        TextField {
+            id: limitField
+            Layout.fillWidth: true
+            placeholderText: "Example: 5"
+            inputMethodHints: Qt.ImhDigitsOnly
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.screen.closeLowStockSettings()
+        }
+        Button {
+            text: "Save"
+            flat: true
+            onClicked: dialog.screen.saveLowStockLimit(limitField.text)
+        }
+    }
+}
