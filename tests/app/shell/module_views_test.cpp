@@ -1,5 +1,5 @@
 // Every view of the app module, as the program's resources hold it: each compiles with every
-// type it names resolved, and every address of a view written in a view names a file that exists.
+// type it names resolved and without a warning, and every address of a view written in a view names a file that exists.
 // Views live in feature folders and open one another by type name or by address, so a moved or
 // misspelt file shows up here rather than as a blank page at run time.
 
@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "platform/engine/fixture/message_capture.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
@@ -37,6 +39,7 @@ TEST(ModuleViewsTest, EveryViewCompilesWithItsTypesResolved) {
     const QStringList files = moduleViews();
     // The module has some two hundred views; a handful means the resources were not found.
     ASSERT_GT(files.size(), 150);
+    MessageCapture messages;
     QQmlEngine engine;
     // The module's qmldir lies at qrc:/Ostrel/App/, which Qt 6.4 does not search by default.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -45,6 +48,7 @@ TEST(ModuleViewsTest, EveryViewCompilesWithItsTypesResolved) {
         EXPECT_TRUE(component.isReady())
             << file.toStdString() << ": " << component.errorString().toStdString();
     }
+    EXPECT_FALSE(messages.contains("")) << "QML said:\n" << messages.all().toStdString();
 }
 
 TEST(ModuleViewsTest, EveryViewAddressInAViewNamesAnExistingFile) {
