@@ -139,4 +139,11 @@ private:
     std::unique_ptr<EngineCore> m_core;
 };
 
+#if defined(_WIN32)
+// The DPI of a monitor (an HMONITOR); 96 when the system cannot tell.
+ENGINE_API unsigned MonitorDpi(void* monitor);
+// Makes the engine's own output streams follow a console the host opened after start-up.
+ENGINE_API void ResyncOutputStreams();
+#endif
+
 }  // namespace engine

@@ -1,5 +1,10 @@
 #include "plugins.h"
 
+#include "engine/engine.h"
+
+// Without the Qt platform libraries (the Win32 stand-in engine's build) every plugin gets its
+// registrar in the same order and publishes nothing.
+#if OSTREL_HOST_PLATFORM_PLUGINS
 #include <QDebug>
 
 #include <memory>
@@ -8,11 +13,16 @@
 #include "cloud/embedded/embedded_backend.h"
 #include "cloud/rest/rest_backend.h"
 #include "connectivity/system_monitor.h"
-#include "engine/engine.h"
 #include "picker/file_dialog_picker.h"
 #include "printing/system_printing.h"
+#define OSTREL_PLUGIN_ENTRY(function) function
+#else
+#define OSTREL_PLUGIN_ENTRY(function) nullptr
+#endif
 
 namespace {
+
+#if OSTREL_HOST_PLATFORM_PLUGINS
 
 // The application's backend start-up asks this provider for the default app's services: the
 // REST backend when the options or the settings name a project or an emulator, the embedded
@@ -50,6 +60,8 @@ void registerSharing(engine::PluginRegistrar& registrar) {
     registrar.publish<printing::ShareSheet>(printing::createDesktopShareSheet());
 }
 
+#endif
+
 struct Plugin {
     const char* registrationName;
     void (*registerWith)(engine::PluginRegistrar&);  // null: the plugin offers nothing yet
@@ -58,14 +70,14 @@ struct Plugin {
 // The plugins in their fixed registration order.
 constexpr Plugin kPlugins[] = {
     {"documents", nullptr},
-    {"connectivity", registerConnectivity},
-    {"file_selection", registerFileSelection},
+    {"connectivity", OSTREL_PLUGIN_ENTRY(registerConnectivity)},
+    {"file_selection", OSTREL_PLUGIN_ENTRY(registerFileSelection)},
     {"auth", nullptr},
-    {"backend_core", registerBackendCore},
+    {"backend_core", OSTREL_PLUGIN_ENTRY(registerBackendCore)},
     {"storage", nullptr},
     {"thermal_printer", nullptr},
-    {"pdf_printing", registerPdfPrinting},
-    {"sharing", registerSharing},
+    {"pdf_printing", OSTREL_PLUGIN_ENTRY(registerPdfPrinting)},
+    {"sharing", OSTREL_PLUGIN_ENTRY(registerSharing)},
     {"bluetooth_le", nullptr},
     {"url_launcher", nullptr},
 };
