@@ -3,6 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh"
+# The Windows host's cross build; its tests run in the suite below (test windows_host).
+"$root/scripts/windows.sh" build || [ $? -eq 77 ]
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
 # The REST backend's tests need the local emulators; they stop again when this script ends.

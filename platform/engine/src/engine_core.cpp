@@ -11,6 +11,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#if defined(_WIN32)
+#include <QApplication>
+#include <QQuickStyle>
+#endif
+
 #include <utility>
 
 namespace engine {
@@ -34,9 +39,29 @@ void printQmlErrors(const QUrl& url, const QList<QQmlError>& errors) {
         qCritical().noquote() << "  " << error.toString();
 }
 
+#if defined(_WIN32)
+// The Win32 host owns the process and its message loop but makes no Qt application: the engine
+// makes one (a widgets one, for the print dialog), and the host's loop dispatches Qt's messages.
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    // As the program's version block names them: they name the stored preferences' folder.
+    QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
+    QCoreApplication::setApplicationName("THE VORNAK");
+    static int argc = 1;
+    static char name[] = "THE VORNAK";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    QQuickStyle::setStyle("Material");
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<EngineCore> EngineCore::start(int width, int height, const EngineProject& project) {
+#if defined(_WIN32)
+    ensureApplication();
+#endif
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         qCritical().noquote() << "UI engine: cannot start without a QGuiApplication.";
         return nullptr;

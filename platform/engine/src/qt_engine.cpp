@@ -21,7 +21,12 @@ void UiEngine::SetNextFrameCallback(std::function<void()> callback) {
 }
 
 void* EngineView::nativeWindow() const {
+#if defined(_WIN32)
+    // The Win32 host adopts the view's native window as its content.
+    return reinterpret_cast<void*>(m_core.window().winId());
+#else
     return static_cast<QWindow*>(&m_core.window());
+#endif
 }
 
 EngineViewController::EngineViewController(int width, int height, const EngineProject& project)

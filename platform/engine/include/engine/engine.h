@@ -110,7 +110,7 @@ public:
     EngineView(const EngineView&) = delete;
     EngineView& operator=(const EngineView&) = delete;
 
-    // The platform window: a QWindow* with the Qt engine, an HWND with the Win32 one.
+    // The platform window: an HWND on Windows (either engine), a QWindow* elsewhere.
     void* nativeWindow() const;
 
 private:

@@ -187,8 +187,13 @@ LRESULT CALLBACK EngineCore::viewProc(HWND window, UINT message, WPARAM wparam, 
         DeleteObject(background);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(0x00, 0x69, 0x5C));
-        DrawTextW(dc, L"THE VORNAK\nWin32 stand-in engine: the application library is not run here",
-                  -1, &area, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+        RECT upper = area;
+        upper.bottom = (area.top + area.bottom) / 2;
+        RECT lower = area;
+        lower.top = upper.bottom;
+        DrawTextW(dc, L"THE VORNAK", -1, &upper, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+        DrawTextW(dc, L"Win32 stand-in engine: the application library is not run here", -1,
+                  &lower, DT_CENTER | DT_TOP | DT_SINGLELINE);
         EndPaint(window, &paint);
         return 0;
     }
