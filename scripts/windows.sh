@@ -17,7 +17,8 @@ if [ "$mode" = test ]; then
   command -v xvfb-run >/dev/null || missing+=("Xvfb (xvfb, xauth)")
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Windows host ${mode} SKIPPED: missing ${missing[*]}; scripts/deps.sh installs them." >&2
+  list="$(printf '%s, ' "${missing[@]}")"
+  echo "Windows host ${mode} SKIPPED: missing ${list%, }; scripts/deps.sh installs them." >&2
   exit 77
 fi
 

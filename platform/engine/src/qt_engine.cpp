@@ -16,10 +16,6 @@ void UiEngine::ReloadSystemFonts() {
     // there is no font-change notice on this platform to react to either.
 }
 
-void UiEngine::SetNextFrameCallback(std::function<void()> callback) {
-    m_core.setNextFrameCallback(std::move(callback));
-}
-
 void* EngineView::nativeWindow() const {
 #if defined(_WIN32)
     // The Win32 host adopts the view's native window as its content.
@@ -27,24 +23,6 @@ void* EngineView::nativeWindow() const {
 #else
     return static_cast<QWindow*>(&m_core.window());
 #endif
-}
-
-EngineViewController::EngineViewController(int width, int height, const EngineProject& project)
-    : m_core(EngineCore::start(width, height, project)) {}
-
-EngineViewController::~EngineViewController() = default;
-
-UiEngine* EngineViewController::engine() {
-    return m_core ? &m_core->uiEngine() : nullptr;
-}
-
-EngineView* EngineViewController::view() {
-    return m_core ? &m_core->view() : nullptr;
-}
-
-void EngineViewController::ForceRedraw() {
-    if (m_core)
-        m_core->forceRedraw();
 }
 
 std::optional<intptr_t> EngineViewController::HandleTopLevelWindowProc(void*, unsigned, uintptr_t,

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine_core.h"
 
 namespace engine {
 
@@ -79,29 +80,6 @@ std::string joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-class EngineCore {
-public:
-    static std::unique_ptr<EngineCore> start(int width, int height, const EngineProject& project);
-    ~EngineCore();
-
-    UiEngine& uiEngine() { return *m_uiEngine; }
-    EngineView& view() { return *m_view; }
-    HWND viewWindow() const { return m_window; }
-
-    void setNextFrameCallback(std::function<void()> callback) { m_nextFrame = std::move(callback); }
-    void forceRedraw();
-
-private:
-    EngineCore() : m_uiEngine(new UiEngine(*this)), m_view(new EngineView(*this)) {}
-    static LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void drawFrame();
-
-    std::unique_ptr<UiEngine> m_uiEngine;
-    std::unique_ptr<EngineView> m_view;
-    HWND m_window = nullptr;
-    std::function<void()> m_nextFrame;
-    bool m_reportedPlugins = false;
-};
 
 std::unique_ptr<EngineCore> EngineCore::start(int width, int height, const EngineProject& project) {
     // Lets a test see the host's answer to an engine that cannot start.
@@ -206,30 +184,8 @@ void UiEngine::ReloadSystemFonts() {
     report("system fonts reloaded.");
 }
 
-void UiEngine::SetNextFrameCallback(std::function<void()> callback) {
-    m_core.setNextFrameCallback(std::move(callback));
-}
-
 void* EngineView::nativeWindow() const {
     return m_core.viewWindow();
-}
-
-EngineViewController::EngineViewController(int width, int height, const EngineProject& project)
-    : m_core(EngineCore::start(width, height, project)) {}
-
-EngineViewController::~EngineViewController() = default;
-
-UiEngine* EngineViewController::engine() {
-    return m_core ? &m_core->uiEngine() : nullptr;
-}
-
-EngineView* EngineViewController::view() {
-    return m_core ? &m_core->view() : nullptr;
-}
-
-void EngineViewController::ForceRedraw() {
-    if (m_core)
-        m_core->forceRedraw();
 }
 
 std::optional<intptr_t> EngineViewController::HandleTopLevelWindowProc(void*, unsigned, uintptr_t,
