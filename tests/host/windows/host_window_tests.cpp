@@ -85,6 +85,7 @@ TEST_P(HostWindowPlacementTest, ScalesOriginAndSizeByTheMonitorDpiAndStartsHidde
 
     EXPECT_EQ(Text(handle), kTitle);
     EXPECT_EQ(ClassName(handle), kClassName);
+    EXPECT_NE(GetClassLongPtrW(handle, GCLP_HICON), 0u) << "the class has the program icon";
     EXPECT_EQ(GetWindowLongW(handle, GWL_STYLE) & WS_OVERLAPPEDWINDOW, LONG(WS_OVERLAPPEDWINDOW));
     EXPECT_FALSE(IsWindowVisible(handle));
 }
