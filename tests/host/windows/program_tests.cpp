@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,60 @@ TEST(Program, ShowsItsWindowFindsDataBesideItselfAndExitsWithZeroWhenClosed) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(), 0u) << program.Output();
 }
+
+// Wine takes a process's DPI from this value when the process starts.
+class ProgramAtDpi : public testing::TestWithParam<std::pair<DWORD, RECT>> {
+protected:
+    static constexpr const wchar_t* kDesktop = L"Control Panel\\Desktop";
+
+    void SetUp() override {
+        DWORD size = sizeof(m_previous);
+        m_hadPrevious = RegGetValueW(HKEY_CURRENT_USER, kDesktop, L"LogPixels", RRF_RT_REG_DWORD,
+                                     nullptr, &m_previous, &size) == ERROR_SUCCESS;
+        const DWORD dpi = GetParam().first;
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktop, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi)),
+                  ERROR_SUCCESS);
+        // Physical pixels of the other program's window, not ones scaled to this process.
+        m_awareness = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    }
+    void TearDown() override {
+        if (m_awareness)
+            SetThreadDpiAwarenessContext(m_awareness);
+        if (m_hadPrevious)
+            RegSetKeyValueW(HKEY_CURRENT_USER, kDesktop, L"LogPixels", REG_DWORD, &m_previous,
+                            sizeof(m_previous));
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktop, L"LogPixels");
+    }
+
+    DWORD m_previous = 0;
+    bool m_hadPrevious = false;
+    DPI_AWARENESS_CONTEXT m_awareness = nullptr;
+};
+
+TEST_P(ProgramAtDpi, ScalesItsPlacementByTheMonitorDpi) {
+    Program program;
+    ASSERT_TRUE(program.Start(L""));
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = program.Window()) && IsWindowVisible(window); }))
+        << program.Output();
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const RECT& expected = GetParam().second;
+    EXPECT_EQ(rect.left, expected.left);
+    EXPECT_EQ(rect.top, expected.top);
+    EXPECT_EQ(rect.right, expected.right);
+    EXPECT_EQ(rect.bottom, expected.bottom);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), 0u) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpis, ProgramAtDpi,
+                         testing::Values(std::pair<DWORD, RECT>{120, {12, 12, 1612, 912}},
+                                         std::pair<DWORD, RECT>{144, {15, 15, 1935, 1095}}),
+                         [](const testing::TestParamInfo<std::pair<DWORD, RECT>>& info) {
+                             return std::to_string(info.param.first) + "Dpi";
+                         });
 
 TEST(Program, ExitsWithOneAndNoWindowWhenTheEngineCannotStart) {
     SetEnvironmentVariableW(L"OSTREL_STANDIN_ENGINE_FAIL", L"1");
