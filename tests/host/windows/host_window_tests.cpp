@@ -120,6 +120,25 @@ TEST_F(HostWindowTest, HostsTheEngineViewAndShowsOnlyAfterTheFirstFrame) {
     EXPECT_TRUE(IsWindowVisible(handle));
 }
 
+TEST_F(HostWindowTest, ActivationPutsTheKeyboardFocusIntoTheView) {
+    HWND handle = CreatedWindow().GetHandle();
+    test_engine::drawFrame();
+    SetFocus(handle);
+    ASSERT_NE(GetFocus(), test_engine::state().view);
+    EXPECT_EQ(SendMessageW(handle, WM_ACTIVATE, WA_ACTIVE, 0), 0);
+    EXPECT_EQ(GetFocus(), test_engine::state().view);
+}
+
+TEST_F(HostWindowTest, CreatingAgainReplacesTheWindowAndItsEngine) {
+    HostWindow& window = CreatedWindow();
+    HWND first = window.GetHandle();
+    ASSERT_TRUE(window.CreateNativeWindow(kTitle, {10, 10}, {1280, 720}));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindow(window.GetHandle()));
+    EXPECT_EQ(test_engine::state().controllersCreated, 2);
+    EXPECT_EQ(test_engine::state().controllersAlive, 1);
+}
+
 TEST_F(HostWindowTest, RegistersThePluginsInTheirFixedOrder) {
     CreatedWindow();
     ASSERT_NE(test_engine::state().engine, nullptr);
