@@ -219,8 +219,8 @@ Item {
             }
         }
 
-        // The settings page opens the company's support requests over the window and the
-        // account deletion request over itself.
+        // The settings page opens the company's support requests and the Bluetooth printer over
+        // the window and the account deletion request over itself.
         Component {
             id: settingsPage
             SettingsScreenView {
@@ -239,10 +239,8 @@ Item {
                     function onAccountDeletionRequested() {
                         accountDeletion.requestAccountDeletion()
                     }
-                    // No Bluetooth printer support is built for this computer yet: say so
-                    // rather than ignore the press.
                     function onBluetoothPrinterRequested() {
-                        TransientMessages.show("Bluetooth printers are not available on this computer yet.")
+                        view.pushPage("qrc:/Ostrel/App/printer/BluetoothPrinterScreenView.qml", {})
                     }
                 }
             }

@@ -2,6 +2,8 @@
 
 #include <prefs/preferences.h>
 
+#include <stdexcept>
+
 namespace ostrel {
 namespace {
 
@@ -15,6 +17,11 @@ public:
         auto store = co_await prefs::Preferences::getInstance();
         auto write = store->setString(std::move(key), std::move(value));
         co_await std::move(write);
+    }
+    QCoro::Task<void> remove(std::string key) override {
+        auto store = co_await prefs::Preferences::getInstance();
+        auto removal = store->remove(std::move(key));
+        co_await std::move(removal);
     }
 };
 
@@ -30,12 +37,22 @@ public:
         auto write = store->setString(std::move(key), std::move(value));
         co_await std::move(write);
     }
+    QCoro::Task<void> remove(std::string key) override {
+        auto store = m_store;
+        auto removal = store->remove(std::move(key));
+        co_await std::move(removal);
+    }
 
 private:
     std::shared_ptr<prefs::Preferences> m_store;
 };
 
 }  // namespace
+
+QCoro::Task<void> LocalPreferences::remove(std::string key) {
+    throw std::logic_error("This preferences store cannot remove \"" + key + "\".");
+    co_return;
+}
 
 std::shared_ptr<LocalPreferences> LocalPreferences::shared() {
     static const auto store = std::make_shared<SharedStore>();

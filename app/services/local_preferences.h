@@ -23,6 +23,9 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::optional<std::string>> getString(std::string key) = 0;
     // Completes once stored; throws when the store cannot write.
     [[nodiscard]] virtual QCoro::Task<void> setString(std::string key, std::string value) = 0;
+    // Completes once the key is gone (absent already is fine); throws when the store cannot
+    // write. A store that cannot remove keys says so by throwing.
+    [[nodiscard]] virtual QCoro::Task<void> remove(std::string key);
 
     // The process-wide store, looked up at every call (so a store set with
     // prefs::Preferences::setInstanceForTesting is used from then on).

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "bluetooth/qt_printer_plugin.h"
 #include "cloud/app.h"
 #include "cloud/embedded/embedded_backend.h"
 #include "cloud/rest/rest_backend.h"
@@ -60,6 +61,22 @@ void registerSharing(engine::PluginRegistrar& registrar) {
     registrar.publish<printing::ShareSheet>(printing::createDesktopShareSheet());
 }
 
+// Printers are found and connected on Qt Bluetooth; the thermal printer and the Bluetooth Low
+// Energy registrars offer the same plugin, so that one discovery serves both.
+std::shared_ptr<bluetooth::PrinterPlugin> printerPlugin() {
+    static const std::shared_ptr<bluetooth::PrinterPlugin> plugin =
+        bluetooth::createQtPrinterPlugin();
+    return plugin;
+}
+
+void registerThermalPrinter(engine::PluginRegistrar& registrar) {
+    registrar.publish<bluetooth::PrinterPlugin>(printerPlugin());
+}
+
+void registerBluetoothLe(engine::PluginRegistrar& registrar) {
+    registrar.publish<bluetooth::PrinterPlugin>(printerPlugin());
+}
+
 #endif
 
 struct Plugin {
@@ -75,10 +92,10 @@ constexpr Plugin kPlugins[] = {
     {"auth", nullptr},
     {"backend_core", OSTREL_PLUGIN_ENTRY(registerBackendCore)},
     {"storage", nullptr},
-    {"thermal_printer", nullptr},
+    {"thermal_printer", OSTREL_PLUGIN_ENTRY(registerThermalPrinter)},
     {"pdf_printing", OSTREL_PLUGIN_ENTRY(registerPdfPrinting)},
     {"sharing", OSTREL_PLUGIN_ENTRY(registerSharing)},
-    {"bluetooth_le", nullptr},
+    {"bluetooth_le", OSTREL_PLUGIN_ENTRY(registerBluetoothLe)},
     {"url_launcher", nullptr},
 };
 

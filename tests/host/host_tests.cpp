@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bluetooth/printer_plugin.h"
 #include "cloud/app.h"
 #include "cloud/embedded/embedded_backend.h"
 #include "connectivity/monitor.h"
@@ -56,6 +57,16 @@ TEST(RegisterAllPlugins, ObtainsTheElevenRegistrarsInOrderAndOffersTheBackendAnd
         EXPECT_EQ(controller.engine()->service<cloud::BackendProvider>(name), nullptr) << name;
     }
     EXPECT_NE(controller.engine()->service<connectivity::Monitor>("connectivity"), nullptr);
+}
+
+TEST(RegisterAllPlugins, OffersOnePrinterPluginOnTheThermalPrinterAndBluetoothRegistrars) {
+    engine::EngineViewController controller(320, 240, fixtureProject());
+    ASSERT_NE(controller.engine(), nullptr);
+    RegisterAllPlugins(controller.engine());
+
+    auto printer = controller.engine()->service<bluetooth::PrinterPlugin>("thermal_printer");
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(controller.engine()->service<bluetooth::PrinterPlugin>("bluetooth_le"), printer);
 }
 
 TEST(HostWindow, FailsWithTheEngineReasonWhenTheApplicationLibraryIsMissing) {
