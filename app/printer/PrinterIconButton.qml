@@ -35,8 +35,8 @@ Button {
             BusyIndicator {
                 objectName: "progressRing"
                 anchors.centerIn: parent
-                width: 26
-                height: 26
+                width: 22
+                height: 22
                 padding: 0
                 visible: control.working
                 running: visible
