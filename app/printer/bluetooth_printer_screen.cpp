@@ -168,11 +168,8 @@ QCoro::Task<void> BluetoothPrinterScreen::_connectPrinter(BluetoothPrinter print
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    if (failure)
-        showMessage(failureText("Connection failed: ", failure));
-    setBusy(false);
+    if (guard)
+        endBusy(failure, "Connection failed: ");
 }
 
 QCoro::Task<void> BluetoothPrinterScreen::_reconnectSavedPrinter() {
@@ -196,11 +193,8 @@ QCoro::Task<void> BluetoothPrinterScreen::_reconnectSavedPrinter() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!guard)
-        co_return;
-    if (failure)
-        showMessage(failureText("Could not reconnect: ", failure));
-    setBusy(false);
+    if (guard)
+        endBusy(failure, "Could not reconnect: ");
 }
 
 QCoro::Task<void> BluetoothPrinterScreen::_forgetPrinter() {
@@ -258,6 +252,12 @@ void BluetoothPrinterScreen::setBusy(bool busy) {
         return;
     m_busy = busy;
     emit busyChanged();
+}
+
+void BluetoothPrinterScreen::endBusy(std::exception_ptr failure, const char* failurePrefix) {
+    if (failure)
+        showMessage(failureText(failurePrefix, failure));
+    setBusy(false);
 }
 
 void BluetoothPrinterScreen::setSavedPrinter(bool has, const QString& name) {

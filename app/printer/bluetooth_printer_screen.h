@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -83,6 +84,8 @@ signals:
 private:
     void setScanning(bool scanning);
     void setBusy(bool busy);
+    // The end of a connect or reconnect: its failure, if any, is shown after `failurePrefix`.
+    void endBusy(std::exception_ptr failure, const char* failurePrefix);
     void setSavedPrinter(bool has, const QString& name);
     void start(QCoro::Task<void> task, const char* label);
 
