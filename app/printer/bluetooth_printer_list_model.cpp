@@ -17,12 +17,12 @@ QVariant BluetoothPrinterListModel::data(const QModelIndex& index, int role) con
     if (!index.isValid() || !printer)
         return {};
     switch (role) {
-    case NameRole:
-        return displayName(*printer);
-    case AddressRole:
-        return QString::fromStdString(printer->address);
-    default:
-        return {};
+        case NameRole:
+            return displayName(*printer);
+        case AddressRole:
+            return QString::fromStdString(printer->address);
+        default:
+            return {};
     }
 }
 

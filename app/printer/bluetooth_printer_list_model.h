@@ -3,8 +3,8 @@
 // The printers a scan has found, as rows for the printer screen's list: each discovery event
 // replaces the whole list, and only the rows that differ are updated, inserted or removed.
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QAbstractListModel>
 
 #include <vector>
 

@@ -185,7 +185,8 @@ QCoro::Task<void> BluetoothPrinterScreen::_reconnectSavedPrinter() {
         if (!guard)
             co_return;
         if (!printer) {
-            showMessage(QStringLiteral("Saved printer could not be found. Make sure it is turned on."));
+            showMessage(
+                QStringLiteral("Saved printer could not be found. Make sure it is turned on."));
         } else {
             showMessage(nameOf(*printer).value_or(savedPrinterLabel()) +
                         QStringLiteral(" reconnected successfully."));

@@ -5,10 +5,10 @@
 // and forget it. The shared BluetoothPrinterService does the device work and the remembering;
 // this class holds only what the page shows. BluetoothPrinterScreenView.qml lays it out.
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <exception>

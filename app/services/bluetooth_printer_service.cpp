@@ -63,9 +63,12 @@ void BluetoothPrinterService::resetForTesting() {
 BluetoothPrinterService::BluetoothPrinterService(std::shared_ptr<bluetooth::PrinterPlugin> plugin,
                                                  std::shared_ptr<LocalPreferences> preferences,
                                                  std::shared_ptr<async::Clock> clock)
-    : m_plugin(std::move(plugin)), m_preferences(std::move(preferences)), m_clock(std::move(clock)) {
+    : m_plugin(std::move(plugin)),
+      m_preferences(std::move(preferences)),
+      m_clock(std::move(clock)) {
     if (!m_plugin || !m_preferences || !m_clock)
-        throw std::invalid_argument("BluetoothPrinterService needs a plugin, preferences and a clock.");
+        throw std::invalid_argument(
+            "BluetoothPrinterService needs a plugin, preferences and a clock.");
 }
 
 BluetoothPrinterService::~BluetoothPrinterService() = default;
@@ -133,8 +136,9 @@ QCoro::Task<bool> BluetoothPrinterService::connectAndRemember(BluetoothPrinter p
 
 QCoro::Task<void> BluetoothPrinterService::_savePrinter(BluetoothPrinter printer) {
     auto preferences = m_preferences;
-    const std::string name =
-        printer.name && !trimmed(*printer.name).empty() ? *printer.name : std::string(kUnnamedPrinter);
+    const std::string name = printer.name && !trimmed(*printer.name).empty()
+                                 ? *printer.name
+                                 : std::string(kUnnamedPrinter);
     auto address = preferences->setString(kSavedAddressKey, printer.address);
     co_await std::move(address);
     auto named = preferences->setString(kSavedNameKey, name);

@@ -50,7 +50,8 @@ public:
     ~BluetoothPrinterService();
 
     // Replaces any earlier subscription, then starts discovery; `callback` receives the Bluetooth
-    // Low Energy printers with a name after every discovery event. Discovery errors reach the caller.
+    // Low Energy printers with a name after every discovery event. Discovery errors reach the
+    // caller.
     [[nodiscard]] QCoro::Task<void> startScan(ScanCallback callback);
     // Stops discovery and ends the subscription.
     [[nodiscard]] QCoro::Task<void> stopScan();

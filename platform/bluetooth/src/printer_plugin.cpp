@@ -4,14 +4,14 @@ namespace bluetooth {
 
 std::string_view toString(ConnectionKind kind) {
     switch (kind) {
-    case ConnectionKind::bluetoothLowEnergy:
-        return "bluetoothLowEnergy";
-    case ConnectionKind::bluetoothClassic:
-        return "bluetoothClassic";
-    case ConnectionKind::usb:
-        return "usb";
-    case ConnectionKind::network:
-        return "network";
+        case ConnectionKind::bluetoothLowEnergy:
+            return "bluetoothLowEnergy";
+        case ConnectionKind::bluetoothClassic:
+            return "bluetoothClassic";
+        case ConnectionKind::usb:
+            return "usb";
+        case ConnectionKind::network:
+            return "network";
     }
     return "unknown";
 }

@@ -30,10 +30,9 @@ DiscoveredPrinter toPrinter(const QBluetoothDeviceInfo& info) {
     if (!info.name().isEmpty())
         printer.name = info.name().toStdString();
     printer.address = addressOf(info).toStdString();
-    printer.kind =
-        (info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
-            ? ConnectionKind::bluetoothLowEnergy
-            : ConnectionKind::bluetoothClassic;
+    printer.kind = (info.coreConfigurations() & QBluetoothDeviceInfo::LowEnergyCoreConfiguration)
+                       ? ConnectionKind::bluetoothLowEnergy
+                       : ConnectionKind::bluetoothClassic;
     return printer;
 }
 
@@ -125,16 +124,18 @@ private:
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, &m_context,
                          [this](const QBluetoothDeviceInfo& info) { remember(info); });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceUpdated, &m_context,
-                         [this](const QBluetoothDeviceInfo& info,
-                                QBluetoothDeviceInfo::Fields) { remember(info); });
+                         [this](const QBluetoothDeviceInfo& info, QBluetoothDeviceInfo::Fields) {
+                             remember(info);
+                         });
         QObject::connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, &m_context,
                          [this](QBluetoothDeviceDiscoveryAgent::Error) {
-                             const std::string text = errorTextOf(
-                                 m_agent->errorString(), "Bluetooth discovery failed.");
+                             const std::string text =
+                                 errorTextOf(m_agent->errorString(), "Bluetooth discovery failed.");
                              if (m_starting)
                                  m_startError = text;
                              else
-                                 qWarning().noquote() << "Printer discovery failed:" << text.c_str();
+                                 qWarning().noquote()
+                                     << "Printer discovery failed:" << text.c_str();
                          });
         return m_agent;
     }

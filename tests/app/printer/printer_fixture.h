@@ -33,7 +33,8 @@ inline constexpr const char* kAddressKey = "ostrel_saved_bluetooth_printer_addre
 inline constexpr const char* kNameKey = "ostrel_saved_bluetooth_printer_name";
 
 inline BluetoothPrinter ble(std::optional<std::string> name, std::string address) {
-    return BluetoothPrinter{std::move(name), std::move(address), ConnectionKind::bluetoothLowEnergy};
+    return BluetoothPrinter{std::move(name), std::move(address),
+                            ConnectionKind::bluetoothLowEnergy};
 }
 
 // Passes every call to a real store, after noting it ("set:key", "remove:key") and failing it

@@ -18,9 +18,9 @@ std::vector<std::string> rows(const BluetoothPrinterListModel& model) {
     std::vector<std::string> out;
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex at = model.index(row);
-        out.push_back(model.data(at, BluetoothPrinterListModel::NameRole).toString().toStdString() +
-                      "@" +
-                      model.data(at, BluetoothPrinterListModel::AddressRole).toString().toStdString());
+        out.push_back(
+            model.data(at, BluetoothPrinterListModel::NameRole).toString().toStdString() + "@" +
+            model.data(at, BluetoothPrinterListModel::AddressRole).toString().toStdString());
     }
     return out;
 }

@@ -26,7 +26,8 @@ using ostrel::BluetoothPrinter;
 namespace {
 
 BluetoothPrinter ble(const char* name, const char* address) {
-    return BluetoothPrinter{std::string(name), address, bluetooth::ConnectionKind::bluetoothLowEnergy};
+    return BluetoothPrinter{std::string(name), address,
+                            bluetooth::ConnectionKind::bluetoothLowEnergy};
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
             QString errors;
             auto host = testsupport::createScreenHost(
                 engine, window, QStringLiteral("BluetoothPrinterScreenView.qml"), &errors,
-                QStringLiteral("Component.onCompleted: AppTheme.dark = %1").arg(dark ? "true" : "false"));
+                QStringLiteral("Component.onCompleted: AppTheme.dark = %1")
+                    .arg(dark ? "true" : "false"));
             if (!host) {
                 qWarning().noquote() << errors;
                 return 1;

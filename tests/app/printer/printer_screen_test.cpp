@@ -97,7 +97,8 @@ TEST_F(PrinterScreenTest, AScanThatCannotStartSaysWhyAndEnds) {
     plugin->failNextStart("Cannot find valid Bluetooth adapter.");
     screen->scanForPrinters();
     ASSERT_TRUE(waitUntil([&] { return !screen->scanning(); }));
-    EXPECT_EQ(shown, QStringList{"Could not scan for printers: Cannot find valid Bluetooth adapter."});
+    EXPECT_EQ(shown,
+              QStringList{"Could not scan for printers: Cannot find valid Bluetooth adapter."});
     EXPECT_EQ(plugin->stopCount(), 1);
     EXPECT_TRUE(screen->showNoPrinters());
 }
@@ -244,7 +245,9 @@ TEST_F(PrinterScreenTest, AForgetThatCannotBeWrittenKeepsTheSavedPrinterShown) {
     auto screen = open();
     preferences->failWrites = true;
     await(screen->_forgetPrinter());
-    EXPECT_EQ(shown, QStringList{"Could not forget the saved printer: The preferences file cannot be written."});
+    EXPECT_EQ(
+        shown,
+        QStringList{"Could not forget the saved printer: The preferences file cannot be written."});
     EXPECT_TRUE(screen->hasSavedPrinter());
 }
 

@@ -113,12 +113,12 @@ TEST_P(RememberTest, ConnectingRemembersTheAddressAndTheName) {
     EXPECT_EQ(plugin->connectRequests(), std::vector<std::string>{"11:22:33:44:55:66"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RememberTest,
-    ::testing::Values(RememberCase{"named", "Kitchen XP-58", "Kitchen XP-58"},
-                      RememberCase{"nameless", std::nullopt, "Bluetooth Printer"},
-                      RememberCase{"blank", "   ", "Bluetooth Printer"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, RememberTest,
+                         ::testing::Values(RememberCase{"named", "Kitchen XP-58", "Kitchen XP-58"},
+                                           RememberCase{"nameless", std::nullopt,
+                                                        "Bluetooth Printer"},
+                                           RememberCase{"blank", "   ", "Bluetooth Printer"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PrinterServiceTest, ARefusedConnectionOrAFailedWriteGivesFalse) {
     plugin->setConnectAnswer(false);
@@ -134,9 +134,8 @@ TEST_F(PrinterServiceTest, ARefusedConnectionOrAFailedWriteGivesFalse) {
 TEST_F(PrinterServiceTest, ForgetRemovesTheAddressAndThenTheName) {
     remember("AA", "Kitchen XP-58");
     await(service->forgetPrinter());
-    EXPECT_EQ(preferences->calls,
-              (std::vector<std::string>{std::string("remove:") + kAddressKey,
-                                        std::string("remove:") + kNameKey}));
+    EXPECT_EQ(preferences->calls, (std::vector<std::string>{std::string("remove:") + kAddressKey,
+                                                            std::string("remove:") + kNameKey}));
     EXPECT_EQ(stored(kAddressKey), std::nullopt);
     EXPECT_EQ(stored(kNameKey), std::nullopt);
     EXPECT_FALSE(await(service->hasSavedPrinter()));

@@ -39,8 +39,8 @@ protected:
     void load() {
         window.resize(900, 700);
         QString errors;
-        host = testsupport::createScreenHost(engine, window,
-                                             QStringLiteral("BluetoothPrinterScreenView.qml"), &errors);
+        host = testsupport::createScreenHost(
+            engine, window, QStringLiteral("BluetoothPrinterScreenView.qml"), &errors);
         ASSERT_TRUE(host) << errors.toStdString();
         window.show();
         screen = testsupport::hostedScreen<ostrel::BluetoothPrinterScreen>(host.get());
@@ -55,7 +55,8 @@ protected:
         return found && found->isVisible();
     }
     // A list's delegates are in the item tree, not among the view's QObject children.
-    static void visibleItemsNamed(QQuickItem* root, const QString& name, QList<QQuickItem*>& found) {
+    static void visibleItemsNamed(QQuickItem* root, const QString& name,
+                                  QList<QQuickItem*>& found) {
         for (QQuickItem* child : root->childItems()) {
             if (!child->isVisible())
                 continue;
@@ -66,7 +67,8 @@ protected:
     }
     void click(QQuickItem* target) {
         ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 

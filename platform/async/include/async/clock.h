@@ -28,9 +28,8 @@ class SystemClock final : public Clock {
 public:
     QCoro::Task<void> sleep(std::chrono::milliseconds duration) override {
         Signal done;
-        QTimer::singleShot(duration, QCoreApplication::instance(), [done]() mutable {
-            done.resolve(Done{});
-        });
+        QTimer::singleShot(duration, QCoreApplication::instance(),
+                           [done]() mutable { done.resolve(Done{}); });
         co_await done;
     }
 

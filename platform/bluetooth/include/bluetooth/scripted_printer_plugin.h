@@ -22,7 +22,8 @@ public:
     QCoro::Task<void> stopDiscovery() override;
     QCoro::Task<bool> connect(DiscoveredPrinter printer) override;
 
-    // Publishes one discovery event (whether or not discovery runs, as a late platform event would).
+    // Publishes one discovery event (whether or not discovery runs, as a late platform event
+    // would).
     void discover(Printers printers);
     // The next start or stop fails with DiscoveryError(message); later ones succeed again.
     void failNextStart(std::string message);
