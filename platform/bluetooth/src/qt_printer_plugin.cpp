@@ -49,9 +49,23 @@ public:
 
     QCoro::Task<void> startDiscovery() override {
         std::weak_ptr<int> alive = m_alive;
+        // An agent that failed keeps its error and refuses to start again (an adapter plugged
+        // in later would never be used): a fresh one tries anew.
+        if (m_agent && !m_agent->isActive() &&
+            m_agent->error() != QBluetoothDeviceDiscoveryAgent::NoError) {
+            m_agent->disconnect();
+            m_agent->deleteLater();
+            m_agent = nullptr;
+        }
         QBluetoothDeviceDiscoveryAgent* agent = ensureAgent();
-        if (agent->isActive())
-            agent->stop();
+        // A running discovery goes on (stopping and starting at once is not reliable on
+        // BlueZ); the new listener hears what it has found so far.
+        if (agent->isActive()) {
+            if (!m_devices.empty())
+                publishDevices();
+            co_await async::nextTick();
+            co_return;
+        }
         m_devices.clear();
         m_startError.reset();
         m_starting = true;
@@ -152,6 +166,10 @@ private:
         }
         if (!known)
             m_devices.push_back(info);
+        publishDevices();
+    }
+
+    void publishDevices() {
         Printers printers;
         printers.reserve(m_devices.size());
         for (const QBluetoothDeviceInfo& device : m_devices)

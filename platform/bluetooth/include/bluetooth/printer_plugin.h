@@ -50,7 +50,7 @@ public:
     virtual async::Broadcast<Printers>& discoveredPrinters() = 0;
 
     // Completes once discovery runs; throws DiscoveryError when it cannot start. Starting while
-    // discovery runs begins it afresh.
+    // discovery runs keeps it running and reports again what it has found so far.
     [[nodiscard]] virtual QCoro::Task<void> startDiscovery() = 0;
     // Ends the running discovery, if any.
     [[nodiscard]] virtual QCoro::Task<void> stopDiscovery() = 0;
