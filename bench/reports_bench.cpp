@@ -66,8 +66,8 @@ std::vector<cloud::Map> branchMaps() {
 struct Records {
     std::vector<ostrel::BusinessTransaction> sales;
     std::vector<ostrel::BusinessExpense> expenses;
-    Records() {
-        for (int i = 0; i < kSales; ++i)
+    explicit Records(int salesCount = kSales) {
+        for (int i = 0; i < salesCount; ++i)
             sales.push_back(saleAt(i));
         for (int i = 0; i < kExpenses; ++i)
             expenses.push_back(expenseAt(i));
@@ -78,7 +78,7 @@ struct Store {
     QTemporaryDir dir;
     std::shared_ptr<cloud::embedded::EmbeddedBackend> backend;
 
-    Store() {
+    explicit Store(int salesCount = kSales) {
         cloud::embedded::EmbeddedOptions options;
         options.databasePath = dir.filePath("bench.sqlite3").toStdString();
         options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
@@ -93,7 +93,7 @@ struct Store {
         for (int b = 0; b < kBranches; ++b)
             async::waitFor(db.doc("companies/c1/branches/b" + std::to_string(b))
                                .set(Map{{"name", "Branch " + std::to_string(b)}}));
-        const Records records;
+        const Records records(salesCount);
         for (size_t start = 0; start < records.sales.size(); start += 500) {
             auto batch = db.batch();
             for (size_t i = start; i < std::min(records.sales.size(), start + 500); ++i)
@@ -169,17 +169,18 @@ void BM_OpenBranchCard(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBranchCard)->Unit(benchmark::kMillisecond);
 
-// The whole load: the five reads and the computations.
+// The whole load: the five reads and the computations, over 10,000 and 100,000 sales.
 void BM_LoadReports(benchmark::State& state) {
-    Store store;
+    const int sales = static_cast<int>(state.range(0));
+    Store store(sales);
     for (auto _ : state) {
         auto screen = loadedScreen();
-        if (screen->saleCount() != kSales)
+        if (screen->saleCount() != sales)
             state.SkipWithError("not every sale was loaded");
         benchmark::DoNotOptimize(screen);
     }
 }
-BENCHMARK(BM_LoadReports)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadReports)->ArgName("sales")->Arg(kSales)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 
 #include <exception>
 #include <initializer_list>
-#include <numeric>
 
 #include <async/async.h>
 #include <cloud/exception.h>
@@ -162,18 +161,20 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
     QPointer<DashboardScreen> self(this);
     LoadCount counting(this);
     std::shared_ptr<DatabaseService> service = _databaseService;
-    std::vector<Customer> customers;
+    int64_t customers = 0;
     std::vector<Product> products;
-    std::vector<BusinessTransaction> sales;
-    std::vector<BusinessExpense> expenses;
+    DatabaseService::SalesFigures sales;
+    std::vector<BusinessTransaction> recent;
+    double expensesTotal = 0;
     std::string step = "DashboardScreen::_loadDashboardData";
     std::exception_ptr failure;
     try {
         if (!service)
             throw ServiceError("No backend app has been initialised.");
-        step = "DatabaseService::getCustomers";
-        auto customersRead = service->getCustomers();
-        customers = co_await customersRead;
+        // Counts and sums come from the store; only the low-stock list needs the products.
+        step = "DatabaseService::countCustomers";
+        auto customersCount = service->countCustomers();
+        customers = co_await customersCount;
         if (!self)
             co_return;
         step = "DatabaseService::getProducts";
@@ -181,14 +182,19 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
         products = co_await productsRead;
         if (!self)
             co_return;
-        step = "DatabaseService::getCompanyTransactions";
-        auto salesRead = service->getCompanyTransactions();
-        sales = co_await salesRead;
+        step = "DatabaseService::getTransactionFigures";
+        auto salesFigures = service->getTransactionFigures();
+        sales = co_await salesFigures;
         if (!self)
             co_return;
-        step = "DatabaseService::getExpenses";
-        auto expensesRead = service->getExpenses();
-        expenses = co_await expensesRead;
+        step = "DatabaseService::getRecentTransactions";
+        auto recentRead = service->getRecentTransactions(kRecentTransactions);
+        recent = co_await recentRead;
+        if (!self)
+            co_return;
+        step = "DatabaseService::getExpensesTotal";
+        auto expensesSum = service->getExpensesTotal();
+        expensesTotal = co_await expensesSum;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -202,25 +208,15 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
         co_return;
     }
 
-    const double salesTotal = std::accumulate(
-        sales.begin(), sales.end(), 0.0,
-        [](double sum, const BusinessTransaction& s) { return sum + s.totalAmount(); });
-    const double expensesTotal = std::accumulate(
-        expenses.begin(), expenses.end(), 0.0,
-        [](double sum, const BusinessExpense& e) { return sum + e.amount(); });
     std::vector<Product> lowStock;
     for (const Product& p : products) {
         if (p.stockQuantity() <= p.lowStockLimit())
             lowStock.push_back(p);
     }
-    // The store lists sales by id, and ids are millisecond times: the last five are the newest.
-    std::vector<BusinessTransaction> recent;
-    for (size_t i = sales.size(); i > 0 && recent.size() < 5; --i)
-        recent.push_back(sales[i - 1]);
 
-    _totalCustomers = static_cast<int>(customers.size());
-    _totalTransactions = static_cast<int>(sales.size());
-    _totalSales = salesTotal;
+    _totalCustomers = static_cast<int>(customers);
+    _totalTransactions = static_cast<int>(sales.count);
+    _totalSales = sales.total;
     _totalExpenses = expensesTotal;
     _recentTransactions = std::move(recent);
     _lowStockProducts = std::move(lowStock);

@@ -72,6 +72,7 @@ public:
     static constexpr const char* kCouldNotLoadData = "Could not load dashboard data.";
     static constexpr const char* kDefaultBusinessName = "Your Business Name";
     static constexpr const char* kUnknownAccount = "Unknown account";
+    static constexpr long kRecentTransactions = 5;
 
     // Starts the initialisation at once (initState); nobody awaits it.
     explicit DashboardScreen(QObject* parent = nullptr);

@@ -49,6 +49,21 @@ public:
     [[nodiscard]] QCoro::Task<std::vector<Customer>> getDeletedCustomers();
     [[nodiscard]] QCoro::Task<std::vector<Invoice>> getInvoices();
 
+    // Figures of the home page, from the store's aggregation queries: each with the scope and
+    // the legacy copies of the list it sums up, without reading the documents.
+    struct SalesFigures {
+        int64_t count = 0;
+        double total = 0;  // of totalAmount
+    };
+    // The customers getCustomers lists (removed ones left out).
+    [[nodiscard]] QCoro::Task<int64_t> countCustomers();
+    [[nodiscard]] QCoro::Task<SalesFigures> getTransactionFigures();
+    // The sum of the amounts of the expenses getExpenses lists.
+    [[nodiscard]] QCoro::Task<double> getExpensesTotal();
+    // The newest `count` sales of getCompanyTransactions, newest first (sale ids are
+    // millisecond times, so the highest ids).
+    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getRecentTransactions(long count);
+
     // Record writes and the activity log.
     [[nodiscard]] QCoro::Task<void> saveCustomer(Customer customer);
     [[nodiscard]] QCoro::Task<void> saveCustomers(std::vector<Customer> customers);

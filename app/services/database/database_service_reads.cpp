@@ -6,8 +6,14 @@
 #include "models/account_documents.h"
 #include "models/field_rules.h"
 #include "services/database/database_service.h"
+#include "services/database/reads_scope.h"
 
 namespace ostrel {
+
+using detail::Caller;
+using detail::callerFromProfile;
+using detail::callerFromProfileFields;
+using detail::scoped;
 
 namespace {
 
@@ -23,47 +29,6 @@ constexpr const char* kIsDeleted = "isDeleted";
 constexpr const char* kDate = "date";
 constexpr const char* kTimestamp = "timestamp";
 constexpr const char* kCustomerBranchId = "customerBranchId";
-
-// The caller's company, role and branch, normalised.
-struct Caller {
-    std::string companyId;
-    std::string role;
-    std::string branchId;
-
-    // Managers and staff see their own branch only, and nothing at all without one.
-    bool branchOnly() const { return role == docs::role::kManager || role == docs::role::kStaff; }
-    bool seesNothing() const { return branchOnly() && branchId.empty(); }
-};
-
-// The profile read three times through the members that need a non-empty profile.
-QCoro::Task<Caller> callerFromProfileFields(DatabaseService* service) {
-    Caller caller;
-    caller.companyId = co_await service->_companyId();
-    caller.role = co_await service->_userRole();
-    caller.branchId = co_await service->_userBranchId();
-    co_return caller;
-}
-
-// The profile read once; an existing profile without fields reaches the company check.
-QCoro::Task<Caller> callerFromProfile(DatabaseService* service) {
-    auto profile = co_await service->_getCurrentUserProfile();
-    Caller caller{DatabaseService::companyIdOf(profile), DatabaseService::roleOf(profile),
-                  DatabaseService::branchIdOf(profile)};
-    if (caller.companyId.empty())
-        throw ServiceError(messages::kCompanyMissing);
-    co_return caller;
-}
-
-// The records of `collection` the caller may see; nothing when the caller sees no record, in
-// which case the store is not asked at all.
-std::optional<cloud::Query> scoped(const cloud::CollectionReference& collection,
-                                   const Caller& caller) {
-    if (!caller.branchOnly())
-        return cloud::Query(collection);
-    if (caller.branchId.empty())
-        return std::nullopt;
-    return collection.where(kBranchId, cloud::Value(caller.branchId));
-}
 
 // One malformed document fails the whole list: the conversion error reaches the caller.
 template <typename Record>

@@ -3,6 +3,7 @@
 #include <async/async.h>
 
 #include "cloud/app.h"
+#include "aggregation.h"
 #include "validation.h"
 
 namespace cloud {
@@ -167,6 +168,29 @@ QCoro::Task<QuerySnapshot> Query::get() const {
     for (auto& d : docs)
         out.emplace_back(backend, std::move(d));
     co_return QuerySnapshot(std::move(out));
+}
+
+AggregateQuery Query::count() const {
+    return AggregateQuery(m_backend, m_spec,
+                          std::vector<Aggregation>(1, AggregateField::count().aggregation()));
+}
+
+AggregateQuery Query::aggregate(std::vector<AggregateField> fields) const {
+    std::vector<Aggregation> aggregations;
+    aggregations.reserve(fields.size());
+    for (auto& f : fields)
+        aggregations.push_back(f.aggregation());
+    return AggregateQuery(m_backend, m_spec, std::move(aggregations));
+}
+
+QCoro::Task<AggregateQuerySnapshot> AggregateQuery::get() const {
+    auto backend = require(m_backend);
+    auto spec = m_spec;
+    auto aggregations = m_aggregations;
+    validation::requireValidQuery(spec);
+    validation::requireValidAggregations(aggregations);
+    auto values = co_await backend->runAggregation(std::move(spec), std::move(aggregations));
+    co_return AggregateQuerySnapshot(std::move(values));
 }
 
 ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListener onError) const {

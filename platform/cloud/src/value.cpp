@@ -67,6 +67,16 @@ void Map::set(std::string key, Value value) {
     m_values.push_back(std::move(value));
 }
 
+void Map::reserve(size_t n) {
+    m_keys.reserve(n);
+    m_values.reserve(n);
+}
+
+void Map::appendUnique(std::string key, Value value) {
+    m_keys.push_back(std::move(key));
+    m_values.push_back(std::move(value));
+}
+
 Value& Map::operator[](std::string_view key) {
     long i = indexOf(key);
     if (i >= 0)

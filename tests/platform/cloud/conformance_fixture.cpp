@@ -32,6 +32,8 @@ const char* hookName(Operation op) {
             return "transaction.commit";
         case Operation::Watch:
             return "watch";
+        case Operation::Aggregation:
+            return "aggregation";
     }
     return "";
 }
@@ -116,6 +118,10 @@ public:
             {"WriteTest.FieldDeletion",
              "the Firestore emulator moves the fields an update names to the end of their map, "
              "so key order differs (the values are the expected ones)"},
+            {"AggregationTest.NewestDocumentsOfACollectionComeByIdDescending",
+             "the Firestore emulator refuses a descending order by document id without a filter "
+             "(\"Firestore does not support descending key scans\"); the data service reads the "
+             "whole list instead where a backend refuses it"},
             {"InputTest.UnusualButValidIdsWorkEverywhere",
              "the Firestore emulator trims blanks around ids in a request URL, so a query of a "
              "subcollection below the id \" spaced out \" finds nothing"},

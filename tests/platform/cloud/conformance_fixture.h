@@ -46,7 +46,8 @@ enum class Operation {
     TransactionBegin,
     TransactionGet,
     TransactionCommit,
-    Watch
+    Watch,
+    Aggregation
 };
 
 // A call held before it touches the store, until released or failed.

@@ -179,11 +179,70 @@ public:
     Map map(int depth) {
         size_t n = count();
         Map m;
+        m.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             std::string k = text();
-            m.set(std::move(k), value(depth));
+            m.appendUnique(std::move(k), value(depth));
         }
         return m;
+    }
+
+    std::string_view textView() {
+        uint64_t n = varint();
+        if (n > m_in.size() - m_pos)
+            damaged();
+        std::string_view s = m_in.substr(m_pos, n);
+        m_pos += n;
+        return s;
+    }
+    void skip(size_t n) {
+        if (n > m_in.size() - m_pos)
+            damaged();
+        m_pos += n;
+    }
+    void skipValue(int depth) {
+        if (depth > 64)
+            damaged();
+        switch (byte()) {
+            case kNull:
+            case kFalse:
+            case kTrue:
+                return;
+            case kInt:
+            case kDouble:
+            case kTimestamp:
+                skip(8);
+                return;
+            case kString:
+                textView();
+                return;
+            case kArray: {
+                size_t n = count();
+                for (size_t i = 0; i < n; ++i)
+                    skipValue(depth + 1);
+                return;
+            }
+            case kMap: {
+                size_t n = count();
+                for (size_t i = 0; i < n; ++i) {
+                    textView();
+                    skipValue(depth + 1);
+                }
+                return;
+            }
+            default:
+                damaged();
+        }
+    }
+    // The top-level field `key`, skipping the others without building them.
+    std::optional<Value> field(std::string_view key) {
+        size_t n = count();
+        for (size_t i = 0; i < n; ++i) {
+            if (textView() == key)
+                return value(0);
+            skipValue(0);
+        }
+        return std::nullopt;
     }
 
 private:
@@ -198,6 +257,11 @@ std::string encodeMap(const Map& map) {
     out.reserve(64);
     encodeMapInto(out, map);
     return out;
+}
+
+std::optional<Value> decodeField(std::string_view bytes, std::string_view key) {
+    Reader r(bytes);
+    return r.field(key);
 }
 
 Map decodeMap(std::string_view bytes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "apply.h"
 #include "codec.h"
@@ -120,15 +121,45 @@ void createDocumentSchema(Database& db) {
             create_time INTEGER NOT NULL,
             update_time INTEGER NOT NULL,
             PRIMARY KEY (collection, id)) WITHOUT ROWID;
-        CREATE TABLE IF NOT EXISTS field_index(
-            collection TEXT NOT NULL,
-            field TEXT NOT NULL,
-            kind INTEGER NOT NULL,
-            key,
-            id TEXT NOT NULL);
-        CREATE INDEX IF NOT EXISTS field_index_lookup ON field_index(collection, field, kind, key, id);
-        CREATE INDEX IF NOT EXISTS field_index_document ON field_index(collection, id);
     )sql");
+    // Files written before held every top-level field of every document in the index (about
+    // twelve times the data). That index is dropped; each field is indexed again when a query
+    // first filters on it.
+    bool everyFieldIndexed = false;
+    {
+        auto& st = db.prepare(
+            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'field_index_document'");
+        everyFieldIndexed = st.step();
+        st.reset();
+    }
+    {
+        Database::WriteTransaction tx(db);
+        if (everyFieldIndexed)
+            db.exec("DROP TABLE IF EXISTS field_index");
+        // The fields queries have filtered on, per collection, and their values.
+        db.exec(R"sql(
+            CREATE TABLE IF NOT EXISTS indexed_fields(
+                collection TEXT NOT NULL,
+                field TEXT NOT NULL,
+                PRIMARY KEY (collection, field)) WITHOUT ROWID;
+            CREATE TABLE IF NOT EXISTS field_index(
+                collection TEXT NOT NULL,
+                field TEXT NOT NULL,
+                kind INTEGER NOT NULL,
+                key,
+                id TEXT NOT NULL,
+                PRIMARY KEY (collection, field, kind, key, id)) WITHOUT ROWID;
+        )sql");
+        tx.commit();
+    }
+    if (everyFieldIndexed) {
+        // Gives the old index's pages back; another program holding the file open only
+        // postpones that.
+        try {
+            db.exec("VACUUM");
+        } catch (const Exception&) {
+        }
+    }
 }
 
 DocumentStore::DocumentStore(Core& core) : m_core(core), m_registry(std::make_shared<Registry>()) {
@@ -154,9 +185,126 @@ DocumentStore::Stored DocumentStore::read(const ResourcePath& path) {
     return out;
 }
 
+std::vector<std::string> DocumentStore::indexedFields(const std::string& collection) {
+    auto& st = m_core.db().prepare("SELECT field FROM indexed_fields WHERE collection = ?1");
+    st.bind(1, std::string_view(collection));
+    std::vector<std::string> fields;
+    while (st.step())
+        fields.push_back(st.columnText(0));
+    st.reset();
+    return fields;
+}
+
+void DocumentStore::ensureIndexed(const std::string& collection, const std::string& field) {
+    auto isIndexed = [&] {
+        auto& st = m_core.db().prepare(
+            "SELECT 1 FROM indexed_fields WHERE collection = ?1 AND field = ?2");
+        st.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
+        const bool found = st.step();
+        st.reset();
+        return found;
+    };
+    if (isIndexed())
+        return;
+    // Built in one write transaction, so that every later write (of any process) sees the
+    // field listed and keeps its index.
+    std::optional<Database::WriteTransaction> tx;
+    if (sqlite3_get_autocommit(m_core.db().handle()))
+        tx.emplace(m_core.db());
+    if (isIndexed())
+        return;
+    auto& reg =
+        m_core.db().prepare("INSERT INTO indexed_fields(collection, field) VALUES (?1, ?2)");
+    reg.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
+    reg.run();
+    auto& scan = m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1");
+    scan.bind(1, std::string_view(collection));
+    while (scan.step()) {
+        const std::string id = scan.columnText(0);
+        if (auto v = decodeField(scan.columnBlob(1), field))
+            indexValue(collection, field, id, *v);
+    }
+    scan.reset();
+    if (tx)
+        tx->commit();
+}
+
+void DocumentStore::indexValue(const std::string& collection, const std::string& field,
+                               const std::string& id, const Value& value) {
+    if (!indexable(value))
+        return;
+    auto& ins = m_core.db().prepare(
+        "INSERT OR IGNORE INTO field_index(collection, field, kind, key, id) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)");
+    ins.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
+    bindIndexKey(ins, 3, 4, value);
+    ins.bind(5, std::string_view(id));
+    ins.run();
+}
+
+void DocumentStore::unindexValue(const std::string& collection, const std::string& field,
+                                 const std::string& id, const Value& value) {
+    if (!indexable(value))
+        return;
+    auto& del = m_core.db().prepare(
+        "DELETE FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3 AND key = ?4 "
+        "AND id = ?5");
+    del.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
+    bindIndexKey(del, 3, 4, value);
+    del.bind(5, std::string_view(id));
+    del.run();
+}
+
+namespace {
+
+// How SQL alone can pick a query's documents: all of the collection, one document, or the
+// index entries of one equality filter. `exact` when SQL decides the result by itself, so
+// that order and limit can go to SQL as well.
+struct Plan {
+    const FieldFilter* byId = nullptr;
+    const FieldFilter* byIndex = nullptr;
+    bool exact = false;
+    bool descendingIds = false;
+};
+
+bool countsOnlyOf(const std::vector<Aggregation>& aggregations) {
+    return std::all_of(aggregations.begin(), aggregations.end(),
+                       [](const Aggregation& a) { return a.kind == Aggregation::Kind::Count; });
+}
+
+bool matchesNothing(const QuerySpec& q) {
+    // Nothing equals null or NaN.
+    for (const auto& f : q.filters) {
+        if (f.value.isNull() || (f.value.isDouble() && std::isnan(f.value.asDouble())))
+            return true;
+    }
+    return false;
+}
+
+Plan planFor(const QuerySpec& q) {
+    Plan plan;
+    for (const auto& f : q.filters) {
+        if (f.field.isDocumentId()) {
+            if (!plan.byId)
+                plan.byId = &f;
+        } else if (!plan.byIndex && f.field.parts().size() == 1 && indexable(f.value)) {
+            plan.byIndex = &f;
+        }
+    }
+    const bool idOrder = !q.orderBy || q.orderBy->field.isDocumentId();
+    plan.descendingIds = q.orderBy && q.orderBy->field.isDocumentId() && q.orderBy->descending;
+    plan.exact = idOrder && (q.filters.empty() || (q.filters.size() == 1 && plan.byIndex &&
+                                                   exactKey(plan.byIndex->value)));
+    return plan;
+}
+
+}  // namespace
+
 std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     const std::string collection = q.collection.toString();
     std::vector<DocumentData> docs;
+    if (matchesNothing(q))
+        return docs;
 
     auto collect = [&](Statement& st) {
         while (st.step()) {
@@ -170,79 +318,128 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
         st.reset();
     };
 
-    // Nothing equals null or NaN.
-    for (const auto& f : q.filters) {
-        if (f.value.isNull() || (f.value.isDouble() && std::isnan(f.value.asDouble())))
-            return {};
-    }
-
-    const FieldFilter* byId = nullptr;
-    const FieldFilter* byIndex = nullptr;
-    for (const auto& f : q.filters) {
-        if (f.field.isDocumentId()) {
-            if (!byId)
-                byId = &f;
-        } else if (!byIndex && f.field.parts().size() == 1 && indexable(f.value)) {
-            byIndex = &f;
-        }
-    }
+    const Plan plan = planFor(q);
+    if (plan.byIndex && !plan.byId)
+        ensureIndexed(collection, plan.byIndex->field.parts()[0]);
     // A limit can go to SQL only when SQL alone decides which documents qualify and in what order.
-    const bool sqlDecides =
-        !q.orderBy &&
-        (q.filters.empty() || (q.filters.size() == 1 && byIndex && exactKey(byIndex->value)));
-    const int64_t sqlLimit = (sqlDecides && q.limit) ? *q.limit : -1;
+    const int64_t sqlLimit = (plan.exact && q.limit) ? *q.limit : -1;
+    const bool desc = plan.descendingIds;
 
-    if (byId) {
+    if (plan.byId) {
         auto& st =
             m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
-        st.bind(1, std::string_view(collection)).bind(2, std::string_view(byId->value.asString()));
-        collect(st);
-    } else if (byIndex) {
-        auto& st = m_core.db().prepare(
-            "SELECT d.id, d.data FROM field_index f JOIN documents d ON d.collection = "
-            "f.collection AND d.id = f.id "
-            "WHERE f.collection = ?1 AND f.field = ?2 AND f.kind = ?3 AND f.key = ?4 ORDER BY f.id "
-            "LIMIT ?5");
         st.bind(1, std::string_view(collection))
-            .bind(2, std::string_view(byIndex->field.parts()[0]));
-        bindIndexKey(st, 3, 4, byIndex->value);
+            .bind(2, std::string_view(plan.byId->value.asString()));
+        collect(st);
+    } else if (plan.byIndex) {
+        auto& st = m_core.db().prepare(
+            std::string("SELECT d.id, d.data FROM field_index f JOIN documents d ON d.collection = "
+                        "f.collection AND d.id = f.id "
+                        "WHERE f.collection = ?1 AND f.field = ?2 AND f.kind = ?3 AND f.key = ?4 "
+                        "ORDER BY f.id ") +
+            (desc ? "DESC" : "ASC") + " LIMIT ?5");
+        st.bind(1, std::string_view(collection))
+            .bind(2, std::string_view(plan.byIndex->field.parts()[0]));
+        bindIndexKey(st, 3, 4, plan.byIndex->value);
         st.bind(5, sqlLimit);
         collect(st);
     } else {
         auto& st = m_core.db().prepare(
-            "SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id LIMIT ?2");
+            std::string("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id ") +
+            (desc ? "DESC" : "ASC") + " LIMIT ?2");
         st.bind(1, std::string_view(collection)).bind(2, sqlLimit);
         collect(st);
     }
+    // SQL gave document-id order in the asked direction (one document needs none).
 
-    if (q.orderBy) {
+    if (q.orderBy && !q.orderBy->field.isDocumentId()) {
         const auto& ob = *q.orderBy;
-        if (ob.field.isDocumentId()) {
-            if (ob.descending)
-                std::reverse(docs.begin(), docs.end());
-        } else {
-            std::vector<std::pair<const Value*, size_t>> keyed;
-            keyed.reserve(docs.size());
-            for (size_t i = 0; i < docs.size(); ++i) {
-                if (const Value* v = lookupField(docs[i].data, ob.field))
-                    keyed.emplace_back(v, i);
-            }
-            std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-                int c = compareValues(*a.first, *b.first);
-                if (c == 0)
-                    c = docs[a.second].path.last().compare(docs[b.second].path.last());
-                return ob.descending ? c > 0 : c < 0;
-            });
-            std::vector<DocumentData> ordered;
-            ordered.reserve(keyed.size());
-            for (const auto& [v, i] : keyed)
-                ordered.push_back(std::move(docs[i]));
-            docs = std::move(ordered);
+        std::vector<std::pair<const Value*, size_t>> keyed;
+        keyed.reserve(docs.size());
+        for (size_t i = 0; i < docs.size(); ++i) {
+            if (const Value* v = lookupField(docs[i].data, ob.field))
+                keyed.emplace_back(v, i);
         }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            int c = compareValues(*a.first, *b.first);
+            if (c == 0)
+                c = docs[a.second].path.last().compare(docs[b.second].path.last());
+            return ob.descending ? c > 0 : c < 0;
+        });
+        std::vector<DocumentData> ordered;
+        ordered.reserve(keyed.size());
+        for (const auto& [v, i] : keyed)
+            ordered.push_back(std::move(docs[i]));
+        docs = std::move(ordered);
     }
     if (q.limit && static_cast<long>(docs.size()) > *q.limit)
         docs.resize(static_cast<size_t>(*q.limit));
     return docs;
+}
+
+std::vector<Value> DocumentStore::aggregate(const QuerySpec& q,
+                                            const std::vector<Aggregation>& aggregations) {
+    const Plan plan = planFor(q);
+    bool summable = true;
+    for (const auto& a : aggregations)
+        summable = summable && (a.kind == Aggregation::Kind::Count || a.field.parts().size() == 1);
+    // SQL counts and sums alone when it alone decides the documents; otherwise the result is
+    // read and added up.
+    if (matchesNothing(q) || !plan.exact || q.limit || plan.byId || !summable) {
+        if (countsOnlyOf(aggregations))
+            return aggregateDocuments(query(q), aggregations);
+        QuerySpec unlimited = q;
+        unlimited.limit.reset();
+        return aggregateQuery(q, query(unlimited), aggregations);
+    }
+
+    const std::string collection = q.collection.toString();
+    if (plan.byIndex)
+        ensureIndexed(collection, plan.byIndex->field.parts()[0]);
+    const bool countsOnly = countsOnlyOf(aggregations);
+    const std::string from =
+        plan.byIndex ? " FROM field_index f JOIN documents d ON d.collection = f.collection AND "
+                       "d.id = f.id WHERE f.collection = ?1 AND f.field = ?2 AND f.kind = ?3 AND "
+                       "f.key = ?4"
+                     : " FROM documents d WHERE d.collection = ?1";
+    auto& st = m_core.db().prepare(
+        countsOnly ? (plan.byIndex ? std::string("SELECT COUNT(*) FROM field_index f WHERE "
+                                                 "f.collection = ?1 AND f.field = ?2 AND "
+                                                 "f.kind = ?3 AND f.key = ?4")
+                                   : "SELECT COUNT(*)" + from)
+                   : "SELECT d.data" + from);
+    st.bind(1, std::string_view(collection));
+    if (plan.byIndex) {
+        st.bind(2, std::string_view(plan.byIndex->field.parts()[0]));
+        bindIndexKey(st, 3, 4, plan.byIndex->value);
+    }
+    std::vector<Value> out;
+    if (countsOnly) {
+        const int64_t n = st.step() ? st.columnInt(0) : 0;
+        st.reset();
+        out.assign(aggregations.size(), Value(n));
+        return out;
+    }
+    std::vector<AggregationAccumulator> sums(aggregations.begin(), aggregations.end());
+    std::vector<std::optional<Value>> values(aggregations.size());
+    while (st.step()) {
+        const std::string_view data = st.columnBlob(0);
+        bool takesPart = true;
+        for (size_t i = 0; i < aggregations.size() && takesPart; ++i) {
+            if (aggregations[i].kind == Aggregation::Kind::Sum) {
+                values[i] = decodeField(data, aggregations[i].field.parts()[0]);
+                takesPart = values[i].has_value();
+            }
+        }
+        if (!takesPart)
+            continue;
+        for (size_t i = 0; i < sums.size(); ++i)
+            sums[i].addValue(values[i] ? &*values[i] : nullptr);
+    }
+    st.reset();
+    for (const auto& sum : sums)
+        out.push_back(sum.result());
+    return out;
 }
 
 int64_t DocumentStore::nextSequence() {
@@ -270,38 +467,25 @@ void DocumentStore::storeDocument(const std::string& collection, const std::stri
         .bindBlob(3, bytes.data(), bytes.size());
     up.bind(4, version).bind(5, now);
     up.run();
-
-    auto& del = m_core.db().prepare("DELETE FROM field_index WHERE collection = ?1 AND id = ?2");
-    del.bind(1, std::string_view(collection)).bind(2, std::string_view(id));
-    del.run();
-    for (const auto& [field, value] : data) {
-        if (!indexable(value))
-            continue;
-        auto& ins = m_core.db().prepare(
-            "INSERT INTO field_index(collection, field, kind, key, id) VALUES (?1, ?2, ?3, ?4, "
-            "?5)");
-        ins.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
-        bindIndexKey(ins, 3, 4, value);
-        ins.bind(5, std::string_view(id));
-        ins.run();
-    }
 }
 
 void DocumentStore::deleteDocument(const std::string& collection, const std::string& id) {
     auto& del = m_core.db().prepare("DELETE FROM documents WHERE collection = ?1 AND id = ?2");
     del.bind(1, std::string_view(collection)).bind(2, std::string_view(id));
     del.run();
-    auto& idx = m_core.db().prepare("DELETE FROM field_index WHERE collection = ?1 AND id = ?2");
-    idx.bind(1, std::string_view(collection)).bind(2, std::string_view(id));
-    idx.run();
 }
 
 void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* expected) {
     struct Pending {
         ResourcePath path;
+        std::string collection;
         std::optional<Map> data;
+        // The stored values of the collection's indexed fields, whose entries a change replaces.
+        std::vector<std::optional<Value>> indexedBefore;
     };
     std::vector<Pending> pending;
+    std::unordered_map<std::string, size_t> pendingAt;  // path -> index in `pending`
+    std::unordered_map<std::string, std::vector<std::string>> fieldsOf;
     std::set<std::string> touchedCollections, touchedDocuments;
     {
         Database::WriteTransaction tx(m_core.db());
@@ -315,27 +499,49 @@ void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* 
         }
         const Timestamp serverTime{m_core.nowMicros()};
         for (const auto& w : writes) {
-            auto it = std::find_if(pending.begin(), pending.end(),
-                                   [&](const Pending& p) { return p.path == w.path; });
-            if (it == pending.end()) {
+            auto [it, added] = pendingAt.try_emplace(w.path.toString(), pending.size());
+            if (added) {
+                Pending p{w.path, collectionKey(w.path), std::nullopt, {}};
+                auto fields = fieldsOf.find(p.collection);
+                if (fields == fieldsOf.end())
+                    fields = fieldsOf.emplace(p.collection, indexedFields(p.collection)).first;
                 Stored s = read(w.path);
-                pending.push_back(Pending{
-                    w.path, s.exists ? std::optional<Map>(std::move(s.data)) : std::nullopt});
-                it = pending.end() - 1;
+                if (s.exists) {
+                    for (const auto& f : fields->second) {
+                        const Value* v = s.data.find(f);
+                        p.indexedBefore.push_back(v ? std::optional<Value>(*v) : std::nullopt);
+                    }
+                    p.data = std::move(s.data);
+                } else {
+                    p.indexedBefore.assign(fields->second.size(), std::nullopt);
+                }
+                pending.push_back(std::move(p));
             }
-            it->data = applyWrite(it->data, w, serverTime);
+            Pending& p = pending[it->second];
+            p.data = applyWrite(p.data, w, serverTime);
         }
         if (pending.empty())
             return;
         const int64_t seq = nextSequence();
         for (const auto& p : pending) {
-            const std::string collection = collectionKey(p.path);
+            const std::string& id = p.path.last();
             if (p.data) {
-                storeDocument(collection, p.path.last(), *p.data, seq);
+                storeDocument(p.collection, id, *p.data, seq);
             } else {
-                deleteDocument(collection, p.path.last());
+                deleteDocument(p.collection, id);
             }
-            touchedCollections.insert(collection);
+            const auto& fields = fieldsOf[p.collection];
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const Value* after = p.data ? p.data->find(fields[i]) : nullptr;
+                const auto& before = p.indexedBefore[i];
+                if (before && after && *before == *after)
+                    continue;
+                if (before)
+                    unindexValue(p.collection, fields[i], id, *before);
+                if (after)
+                    indexValue(p.collection, fields[i], id, *after);
+            }
+            touchedCollections.insert(p.collection);
             touchedDocuments.insert(p.path.toString());
         }
         tx.commit();
@@ -486,6 +692,14 @@ public:
         co_await core->hooks().enter("query",
                                      std::vector<std::string>(1, query.collection.toString()));
         co_return core->documents().query(query);
+    }
+
+    QCoro::Task<std::vector<Value>> runAggregation(
+        QuerySpec query, std::vector<Aggregation> aggregations) override {
+        auto core = m_core;
+        co_await core->hooks().enter("aggregation",
+                                     std::vector<std::string>(1, query.collection.toString()));
+        co_return core->documents().aggregate(query, aggregations);
     }
 
     QCoro::Task<void> commit(std::vector<Write> writes) override {

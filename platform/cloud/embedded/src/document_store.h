@@ -2,8 +2,9 @@
 
 // Documents on SQLite. Each document row holds its encoded field map and the commit
 // sequence number of its last change (the version that optimistic transactions check).
-// Top-level scalar fields are copied into an index table so equality queries do not
-// scan the collection.
+// A top-level field an equality query filters on is indexed for its collection from then on
+// (its scalar values copied into an index table), so later queries do not scan the collection
+// and fields nobody queries cost no space.
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,9 @@ public:
     };
     Stored read(const ResourcePath& path);
     std::vector<DocumentData> query(const QuerySpec& query);
+    // Counts in SQL, and sums over the stored values, where SQL alone decides the documents.
+    std::vector<Value> aggregate(const QuerySpec& query,
+                                 const std::vector<Aggregation>& aggregations);
 
     using Versions = std::map<std::string, int64_t>;
     // Applies every write or none. With `expected`, each listed document must still have
@@ -51,6 +55,13 @@ private:
     void storeDocument(const std::string& collection, const std::string& id, const Map& data,
                        int64_t version);
     void deleteDocument(const std::string& collection, const std::string& id);
+    std::vector<std::string> indexedFields(const std::string& collection);
+    // Lists the field and indexes the collection's stored values of it, once.
+    void ensureIndexed(const std::string& collection, const std::string& field);
+    void indexValue(const std::string& collection, const std::string& field, const std::string& id,
+                    const Value& value);
+    void unindexValue(const std::string& collection, const std::string& field,
+                      const std::string& id, const Value& value);
     int64_t nextSequence();
     void schedule(uint64_t watcherId);
     void notify(const std::set<std::string>& collections, const std::set<std::string>& documents);

@@ -46,6 +46,45 @@ struct QuerySpec {
     std::optional<long> limit;
 };
 
+// One figure of an aggregation query: the number of matching documents, or the sum of a
+// field over them (as the document database sums: only numbers count; integers stay an
+// integer until the sum overflows, then it is a real; any real makes it a real; none gives 0).
+// As the service does, a request with sums takes in only the documents that hold every summed
+// field (of any type), for its counts as well.
+struct Aggregation {
+    enum class Kind { Count, Sum };
+    Kind kind = Kind::Count;
+    FieldPath field;  // for Sum
+};
+
+// Adds up one aggregation over documents as they are read.
+class AggregationAccumulator {
+public:
+    AggregationAccumulator(Aggregation aggregation) : m_aggregation(std::move(aggregation)) {}
+    void add(const Map& document);
+    // A value of a Sum's field (or anything, for a Count).
+    void addValue(const Value* value);
+    Value result() const;
+
+private:
+    Aggregation m_aggregation;
+    int64_t m_count = 0;
+    int64_t m_integerSum = 0;
+    double m_realSum = 0;
+    bool m_real = false;
+};
+
+// Whether `document` takes part in a request of `aggregations` (it holds every summed field).
+bool takesPart(const Map& document, const std::vector<Aggregation>& aggregations);
+// The figures of `aggregations` of `query`, given every document the query returns without its
+// limit, in the query's order. With sums, the limit keeps the first documents ordered by the
+// query's order, then the summed fields (as the service orders them), then the id.
+std::vector<Value> aggregateQuery(const QuerySpec& query, std::vector<DocumentData> documents,
+                                  const std::vector<Aggregation>& aggregations);
+// The figures of `aggregations` over `documents`, in their order.
+std::vector<Value> aggregateDocuments(const std::vector<DocumentData>& documents,
+                                      const std::vector<Aggregation>& aggregations);
+
 struct Write {
     enum class Kind { Set, MergeSet, Update, Delete };
     Kind kind = Kind::Set;
@@ -75,6 +114,10 @@ public:
     virtual std::string generateId() = 0;
     virtual QCoro::Task<DocumentData> getDocument(ResourcePath path) = 0;
     virtual QCoro::Task<std::vector<DocumentData>> runQuery(QuerySpec query) = 0;
+    // The figures of `aggregations` over the query's result, in their order. The default reads
+    // the documents and adds them up; backends answer it without sending the documents.
+    virtual QCoro::Task<std::vector<Value>> runAggregation(QuerySpec query,
+                                                           std::vector<Aggregation> aggregations);
     // All writes take effect together or none does.
     virtual QCoro::Task<void> commit(std::vector<Write> writes) = 0;
     virtual QCoro::Task<std::unique_ptr<TransactionSession>> beginTransaction() = 0;

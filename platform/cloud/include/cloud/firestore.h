@@ -50,6 +50,51 @@ private:
     std::vector<DocumentSnapshot> m_docs;
 };
 
+// What an aggregation query adds up (Cloud Firestore's count() and sum(field)).
+class AggregateField {
+public:
+    static AggregateField count() { return AggregateField(Aggregation{Aggregation::Kind::Count, {}}); }
+    static AggregateField sum(FieldPath field) {
+        return AggregateField(Aggregation{Aggregation::Kind::Sum, std::move(field)});
+    }
+    const Aggregation& aggregation() const { return m_aggregation; }
+
+private:
+    explicit AggregateField(Aggregation a) : m_aggregation(std::move(a)) {}
+    Aggregation m_aggregation;
+};
+
+class AggregateQuerySnapshot {
+public:
+    AggregateQuerySnapshot() = default;
+    explicit AggregateQuerySnapshot(std::vector<Value> values) : m_values(std::move(values)) {}
+    // The figure of the aggregation at `index`, in the order they were asked for: an integer
+    // for a count, an integer or a real for a sum.
+    const Value& get(size_t index) const { return m_values.at(index); }
+    // The first figure as a count.
+    int64_t count() const { return m_values.empty() ? 0 : m_values.front().asInteger(); }
+    const std::vector<Value>& values() const { return m_values; }
+
+private:
+    std::vector<Value> m_values;
+};
+
+// The figures of a query's result, computed by the store without reading the documents.
+class AggregateQuery {
+public:
+    AggregateQuery(std::shared_ptr<DocumentBackend> backend, QuerySpec spec,
+                   std::vector<Aggregation> aggregations)
+        : m_backend(std::move(backend)),
+          m_spec(std::move(spec)),
+          m_aggregations(std::move(aggregations)) {}
+    [[nodiscard]] QCoro::Task<AggregateQuerySnapshot> get() const;
+
+private:
+    std::shared_ptr<DocumentBackend> m_backend;
+    QuerySpec m_spec;
+    std::vector<Aggregation> m_aggregations;
+};
+
 // Cancels its listener when destroyed or when remove() is called. Move-only.
 class ListenerRegistration {
 public:
@@ -118,6 +163,10 @@ public:
     Query limit(long count) const;
 
     [[nodiscard]] QCoro::Task<QuerySnapshot> get() const;
+    // The number of documents the query returns.
+    AggregateQuery count() const;
+    // Several figures in one request (at most five, as the service allows).
+    AggregateQuery aggregate(std::vector<AggregateField> fields) const;
     ListenerRegistration addSnapshotListener(QueryListener onNext,
                                              ErrorListener onError = {}) const;
 

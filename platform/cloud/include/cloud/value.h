@@ -49,6 +49,10 @@ public:
     // Sets `key`, keeping its position when it exists, appending otherwise.
     void set(std::string key, Value value);
     Value& operator[](std::string_view key);  // inserts null when absent
+    // Room for `n` entries, and an entry whose key the caller knows is not present yet (a
+    // decoder reading keys that were unique when written), without searching for it.
+    void reserve(size_t n);
+    void appendUnique(std::string key, Value value);
     bool erase(std::string_view key);
 
     const std::string& keyAt(size_t i) const { return m_keys[i]; }

@@ -151,6 +151,26 @@ Json encodeQuery(const DatabaseNames& names, const QuerySpec& query) {
     return Json{{"structuredQuery", std::move(structured)}};
 }
 
+Json encodeAggregationQuery(const DatabaseNames& names, const QuerySpec& query,
+                            const std::vector<Aggregation>& aggregations) {
+    Json list = Json::array();
+    for (size_t i = 0; i < aggregations.size(); ++i) {
+        Json a{{"alias", aggregationAlias(i)}};
+        if (aggregations[i].kind == Aggregation::Kind::Count)
+            a["count"] = Json::object();
+        else
+            a["sum"] = Json{{"field", fieldReference(aggregations[i].field)}};
+        list.push_back(std::move(a));
+    }
+    Json structured = encodeQuery(names, query)["structuredQuery"];
+    return Json{{"structuredAggregationQuery",
+                 Json{{"structuredQuery", std::move(structured)}, {"aggregations", std::move(list)}}}};
+}
+
+std::string aggregationAlias(size_t index) {
+    return "a" + std::to_string(index);
+}
+
 Json encodeWrite(const DatabaseNames& names, const Write& write,
                  std::optional<Precondition> pre, const std::string& updateTime) {
     Json out = Json::object();

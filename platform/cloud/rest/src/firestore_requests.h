@@ -39,6 +39,11 @@ StoredDocument decodeDocument(const DatabaseNames& names, const Json& document);
 // The body of runQuery for `query` (the parent goes into the URL).
 Json encodeQuery(const DatabaseNames& names, const QuerySpec& query);
 
+// The body of runAggregationQuery: the query and its aggregations, named aggregationAlias(i).
+Json encodeAggregationQuery(const DatabaseNames& names, const QuerySpec& query,
+                            const std::vector<Aggregation>& aggregations);
+std::string aggregationAlias(size_t index);
+
 enum class Precondition { None, Exists, UpdateTime, Missing };
 
 // One write of a commit; an update carries "exists" unless `precondition` says otherwise.

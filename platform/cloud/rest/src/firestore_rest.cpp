@@ -116,6 +116,36 @@ public:
         co_return co_await self->fetchQuery(query, "query");
     }
 
+    QCoro::Task<std::vector<Value>> runAggregation(
+        QuerySpec query, std::vector<Aggregation> aggregations) override {
+        auto self = shared_from_this();
+        Json request = encodeAggregationQuery(m_names, query, aggregations);
+        auto parent = query.collection.parent();
+        auto response = co_await self->post("aggregation", ":runAggregationQuery",
+                                            std::move(request), std::move(parent));
+        if (!response.ok())
+            throw errorFromResponse(response, kWhat);
+        Json body = parseBody(response, kWhat);
+        std::optional<Json> fields;
+        for (const auto& item : body) {
+            if (item.contains("error"))
+                throw errorFromResponse(response, kWhat);
+            if (item.contains("result"))
+                fields = item["result"].value("aggregateFields", Json::object());
+        }
+        if (!fields)
+            throw Exception(codes::kInternal, "The service sent no aggregation result.");
+        std::vector<Value> out;
+        out.reserve(aggregations.size());
+        for (size_t i = 0; i < aggregations.size(); ++i) {
+            const std::string alias = aggregationAlias(i);
+            if (!fields->contains(alias))
+                throw Exception(codes::kInternal, "The service left out an aggregation result.");
+            out.push_back(decodeValue((*fields)[alias]));
+        }
+        co_return out;
+    }
+
     QCoro::Task<void> commit(std::vector<Write> writes) override {
         auto self = shared_from_this();
         requireNoUpdateAfterDelete(writes);
