@@ -91,7 +91,10 @@ thread_local OffsetCache t_offsets;
 std::atomic<uint64_t> g_zoneGeneration{0};
 thread_local uint64_t t_zoneGeneration = 0;
 
-int64_t localOffsetAt(int64_t micros) {
+thread_local int t_conversionRuns = 0;
+
+// Drops the remembered offsets once they are a few seconds old or the zone was changed.
+void refreshOffsets() {
     const auto now = std::chrono::steady_clock::now();
     const uint64_t generation = g_zoneGeneration.load(std::memory_order_relaxed);
     if (now >= t_offsets.expires || generation != t_zoneGeneration) {
@@ -99,6 +102,12 @@ int64_t localOffsetAt(int64_t micros) {
         t_offsets.expires = now + std::chrono::seconds(5);
         t_zoneGeneration = generation;
     }
+}
+
+int64_t localOffsetAt(int64_t micros) {
+    // Within a conversion run the zone was checked once, at its start.
+    if (t_conversionRuns == 0)
+        refreshOffsets();
     const int64_t day = floorDiv(micros, kMicrosPerDay);
     OffsetCache::Entry& entry =
         t_offsets.entries[static_cast<uint64_t>(day) % t_offsets.entries.size()];
@@ -347,6 +356,15 @@ std::string DateTime::toIsoString() const {
 QDateTime DateTime::toQDateTime() const {
     return QDateTime::fromMSecsSinceEpoch(floorDiv(m_micros, 1000),
                                           m_kind == Kind::Utc ? Qt::UTC : Qt::LocalTime);
+}
+
+DateTime::ConversionRun::ConversionRun() {
+    if (t_conversionRuns++ == 0)
+        refreshOffsets();
+}
+
+DateTime::ConversionRun::~ConversionRun() {
+    --t_conversionRuns;
 }
 
 void DateTime::localZoneChanged() {

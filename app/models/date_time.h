@@ -63,6 +63,16 @@ public:
     // a change of the system zone is otherwise seen within a few seconds.
     static void localZoneChanged();
 
+    // While one lives on a thread, the local zone is checked once (at its start) instead of at
+    // every date: for converting a whole list of records.
+    class ConversionRun {
+    public:
+        ConversionRun();
+        ~ConversionRun();
+        ConversionRun(const ConversionRun&) = delete;
+        ConversionRun& operator=(const ConversionRun&) = delete;
+    };
+
     // Equal when both the instant and the kind agree; ordered by instant first.
     auto operator<=>(const DateTime&) const = default;
 

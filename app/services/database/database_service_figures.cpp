@@ -37,9 +37,10 @@ QCoro::Task<int64_t> DatabaseService::countCustomers() {
     const cloud::AggregateQuery counting = query->count();
     const cloud::AggregateQuery countingRemoved =
         query->where(kIsDeleted, cloud::Value(true)).count();
+    // Both requests start at once (tasks run until their first suspension).
     auto allRead = counting.get();
-    auto all = co_await allRead;
     auto removedRead = countingRemoved.get();
+    auto all = co_await allRead;
     auto removed = co_await removedRead;
     co_return all.count() - removed.count();
 }
@@ -57,8 +58,8 @@ QCoro::Task<DatabaseService::SalesFigures> DatabaseService::getTransactionFigure
     std::vector<cloud::AggregateField> fields{cloud::AggregateField::sum(kTotalAmount)};
     const cloud::AggregateQuery summing = query->aggregate(std::move(fields));
     auto countRead = counting.get();
-    auto counted = co_await countRead;
     auto sumRead = summing.get();
+    auto counted = co_await countRead;
     auto summed = co_await sumRead;
     figures.count = counted.count();
     figures.total = numberOf(summed.get(0));

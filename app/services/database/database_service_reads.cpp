@@ -33,6 +33,7 @@ constexpr const char* kCustomerBranchId = "customerBranchId";
 // One malformed document fails the whole list: the conversion error reaches the caller.
 template <typename Record>
 std::vector<Record> convertAll(const cloud::QuerySnapshot& snapshot) {
+    const DateTime::ConversionRun run;
     std::vector<Record> records;
     records.reserve(snapshot.size());
     for (const auto& doc : snapshot.docs())

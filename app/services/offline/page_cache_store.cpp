@@ -1,6 +1,11 @@
 #include "services/offline/page_cache_store.h"
 
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
+
+#include <qcoro/qcorofuture.h>
 
 #include "models/date_time.h"
 #include "models/field_rules.h"
@@ -28,6 +33,43 @@ std::string dump(const std::string& key, const Json& snapshot) {
 
 std::string now() {
     return DateTime::now().toIsoString();
+}
+
+// A snapshot's text without its trailing "savedAt" entry (the last key of every snapshot
+// written here), or the whole text when it has none.
+std::string_view withoutSavedAt(std::string_view text) {
+    const size_t at = text.rfind(",\"savedAt\":");
+    if (at == std::string_view::npos || text.size() - at > 64 ||
+        text.find_first_of(",{[", at + 1) != std::string_view::npos)
+        return text;
+    return text.substr(0, at);
+}
+
+struct Written {
+    std::optional<std::string> text;  // nothing when it equals the stored one but for savedAt
+    std::string error;
+};
+
+// The text to store for `snapshot`, built on a worker thread: large page caches take long to
+// serialise and compare, and the UI thread stays free meanwhile.
+QCoro::Task<Written> textToStore(std::string key, Json snapshot,
+                                 std::optional<std::string> stored) {
+    auto building = QtConcurrent::run([key = std::move(key), snapshot = std::move(snapshot),
+                                       stored = std::move(stored)]() -> Written {
+        Written out;
+        try {
+            std::string text = dump(key, snapshot);
+            if (!stored || withoutSavedAt(*stored) != withoutSavedAt(text))
+                out.text = std::move(text);
+        } catch (const JsonError& e) {
+            out.error = e.what();
+        }
+        return out;
+    });
+    Written written = co_await building;
+    if (!written.error.empty())
+        throw JsonError(written.error);
+    co_return written;
 }
 
 }  // namespace
@@ -99,7 +141,15 @@ QCoro::Task<void> PageCacheStore::save(Json snapshot) {
     auto lock = m_lock;
     auto acquiring = lock->acquire();
     auto guard = co_await acquiring;
-    auto writing = m_preferences->setString(m_key, dump(m_key, snapshot));
+    auto preferences = m_preferences;
+    const std::string key = m_key;
+    auto getting = preferences->getString(key);
+    std::optional<std::string> stored = co_await std::move(getting);
+    auto building = textToStore(key, std::move(snapshot), std::move(stored));
+    Written written = co_await std::move(building);
+    if (!written.text)
+        co_return;  // the same records: the stored snapshot stays as it is
+    auto writing = preferences->setString(key, std::move(*written.text));
     co_await std::move(writing);
 }
 
@@ -118,8 +168,16 @@ QCoro::Task<bool> PageCacheStore::update(std::string userId, std::vector<std::st
     // Assigning an existing key keeps its place in the object.
     snapshot[listKey] = std::move(records);
     snapshot["savedAt"] = now();
-    auto writing = m_preferences->setString(m_key, dump(m_key, snapshot));
-    co_await std::move(writing);
+    auto preferences = m_preferences;
+    const std::string key = m_key;
+    auto getting = preferences->getString(key);
+    std::optional<std::string> stored = co_await std::move(getting);
+    auto building = textToStore(key, std::move(snapshot), std::move(stored));
+    Written written = co_await std::move(building);
+    if (written.text) {
+        auto writing = preferences->setString(key, std::move(*written.text));
+        co_await std::move(writing);
+    }
     co_return true;
 }
 

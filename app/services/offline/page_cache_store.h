@@ -43,12 +43,14 @@ public:
     [[nodiscard]] QCoro::Task<CacheRead<Json>> load(std::string userId,
                                                     std::vector<std::string> lists);
 
-    // Replaces the stored snapshot. Fails when the store fails; the old one then stays.
+    // Replaces the stored snapshot; one that differs from the stored one only in savedAt is not
+    // written again. The text is built off the UI thread. Fails when the store fails; the old
+    // one then stays.
     [[nodiscard]] QCoro::Task<void> save(Json snapshot);
 
     // When `userId`'s snapshot is stored (as `load` finds it), sets `listKey` to `records` and
     // `savedAt` to now, keeps every other key in place and writes it back; otherwise writes
-    // nothing. Returns whether it wrote.
+    // nothing. Returns whether it wrote (true also when the records were already stored).
     [[nodiscard]] QCoro::Task<bool> update(std::string userId, std::vector<std::string> lists,
                                            std::string listKey, Json records);
 

@@ -164,30 +164,70 @@ TEST_F(CountersTest, CountersFollowRoleAndBranch) {
     }
 }
 
+// The counters come from aggregation queries and the newest sales from a query: a failure of
+// either keeps what is shown and names the read that failed.
 TEST_F(CountersTest, FailedReadKeepsCountersAndShowsMessage) {
+    struct Case {
+        const char* operation;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"aggregation", "DatabaseService::getTransactionFigures"},
+        {"query", "DatabaseService::getRecentTransactions"},
+    };
     member("owner");
     customer("c1");
     sale(1, 99.5);
     auto screen = openDashboard();
     ASSERT_EQ(screen->totalCustomers(), 1);
-
     customer("c2");
-    hooks().failNext("query", cloud::Exception("unavailable", "The service is unavailable."), 1,
-                     companyPath("transactions"));
-    ASSERT_TRUE(screen->selectMenuItem(0));
-    waitForLoads(*screen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        auto& messages = ostrel::TransientMessages::instance();
+        while (messages.showing())
+            messages.dismiss();
+        shownMessages.clear();
+        hooks().failNext(c.operation, cloud::Exception("unavailable", "The service is unavailable."),
+                         1, companyPath("transactions"));
+        ASSERT_TRUE(screen->selectMenuItem(0));
+        waitForLoads(*screen);
 
-    EXPECT_EQ(screen->totalCustomers(), 1);
-    EXPECT_EQ(screen->totalTransactions(), 1);
-    EXPECT_DOUBLE_EQ(screen->totalSales(), 99.5);
-    EXPECT_EQ(shownMessages, QStringList{"Could not load dashboard data."});
-    EXPECT_TRUE(console.containsBlock(
-        {QString(46, '='), "DASHBOARD DATA ERROR",
-         "ERROR: [unavailable] The service is unavailable.",
-         "STACK TRACE: at DatabaseService::getCompanyTransactions "
-         "(DashboardScreen::_loadDashboardData)",
-         QString(46, '=')}))
-        << console.lines().join("\n").toStdString();
+        EXPECT_EQ(screen->totalCustomers(), 1);
+        EXPECT_EQ(screen->totalTransactions(), 1);
+        EXPECT_DOUBLE_EQ(screen->totalSales(), 99.5);
+        EXPECT_EQ(shownMessages, QStringList{"Could not load dashboard data."});
+        EXPECT_TRUE(console.containsBlock(
+            {QString(46, '='), "DASHBOARD DATA ERROR",
+             "ERROR: [unavailable] The service is unavailable.",
+             QString("STACK TRACE: at ") + c.step + " (DashboardScreen::_loadDashboardData)",
+             QString(46, '=')}))
+            << console.lines().join("\n").toStdString();
+    }
+}
+
+// Sale amounts of both number kinds add up, and sales beyond the newest five only count.
+TEST_F(CountersTest, ManySalesOfBothNumberKindsAddUp) {
+    member("owner");
+    double expected = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string id = std::to_string(1741180000000LL + n);
+        cloud::Map map = BusinessTransaction({.id = id, .customerName = "Ada",
+                                              .productName = "Sale " + std::to_string(n),
+                                              .quantity = 1, .totalAmount = n * 1.25,
+                                              .date = DateTime::parse("2025-03-05T14:07:09")})
+                             .toMap();
+        // Older tills stored whole amounts as integers.
+        if (n % 4 == 0)
+            map.set("totalAmount", cloud::Value(int64_t{n}));
+        expected += n % 4 == 0 ? n : n * 1.25;
+        put(companyPath("transactions/" + id), std::move(map));
+    }
+    auto screen = openDashboard();
+    EXPECT_EQ(screen->totalTransactions(), 40);
+    EXPECT_DOUBLE_EQ(screen->totalSales(), expected);
+    EXPECT_EQ(ids(screen->recentTransactions()),
+              (std::vector<std::string>{"1741180000040", "1741180000039", "1741180000038",
+                                        "1741180000037", "1741180000036"}));
 }
 
 TEST_F(CountersTest, ProfileWithoutCompanyFailsWithServiceMessage) {

@@ -94,6 +94,7 @@ TEST_P(ClosedMidLoadTest, NothingHappensAfterClosing) {
     testsupport::drainEvents();
     const int gets = hooks().callCount("get");
     const int queries = hooks().callCount("query");
+    const int aggregations = hooks().callCount("aggregation");
     const qsizetype lines = console.lines().size();
     if (c.fail)
         held.fail(cloud::Exception("unavailable", "offline"));
@@ -104,6 +105,7 @@ TEST_P(ClosedMidLoadTest, NothingHappensAfterClosing) {
     EXPECT_TRUE(shownMessages.isEmpty()) << shownMessages.join(" | ").toStdString();
     EXPECT_EQ(hooks().callCount("get"), gets);
     EXPECT_EQ(hooks().callCount("query"), queries);
+    EXPECT_EQ(hooks().callCount("aggregation"), aggregations);
     // Only the data service's own lines may follow; none of the dashboard's.
     for (qsizetype i = lines; i < console.lines().size(); ++i) {
         const QString& line = console.lines()[i];
@@ -117,8 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, ClosedMidLoadTest,
     ::testing::Values(ClosedCase{"roleRead", "get", "platformOwners", false},
                       ClosedCase{"roleReadFails", "get", "platformOwners", true},
-                      ClosedCase{"counterRead", "query", "companies/c1/customers", false},
-                      ClosedCase{"counterReadFails", "query", "companies/c1/customers", true},
+                      ClosedCase{"counterRead", "aggregation", "companies/c1/customers", false},
+                      ClosedCase{"counterReadFails", "aggregation", "companies/c1/customers",
+                                 true},
                       ClosedCase{"businessNameRead", "get", "companies/c1", false},
                       ClosedCase{"businessNameReadFails", "get", "companies/c1", true}),
     [](const auto& info) { return std::string(info.param.name); });
