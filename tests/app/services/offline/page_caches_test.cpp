@@ -225,6 +225,28 @@ TEST_F(PageCachesTest, UpdateReplacesOnlyTheOwnersRecordsAndTime) {
     EXPECT_EQ((*await(customers.loadPage("u1"))).customers, std::vector<ostrel::Customer>{ada()});
 }
 
+// A page that would store what is stored already (but for its time) is not written again.
+TEST_F(PageCachesTest, UnchangedRecordsAreNotWrittenAgain) {
+    const std::string key = ProductOfflineCacheService::kStorageKey;
+    {
+        ostrel::ClockOverride first(DateTime::parse("2025-03-01T09:00:00"));
+        saveProducts("u1", {product("p1", 1.0, 1)});
+    }
+    ostrel::ClockOverride later(DateTime::parse("2025-03-02T09:00:00"));
+    saveProducts("u1", {product("p1", 1.0, 1)});
+    await(products.updateProducts({product("p1", 1.0, 1)}, "u1"));
+    EXPECT_EQ(faulty->writes(key), 1);
+    EXPECT_EQ(await(products.load("u1"))->get("savedAt"), Value("2025-03-01T09:00:00.000"));
+
+    saveProducts("u1", {product("p1", 1.0, 2)});
+    await(products.updateProducts({product("p1", 1.0, 3)}, "u1"));
+    EXPECT_EQ(faulty->writes(key), 3);
+    EXPECT_EQ((*await(products.loadPage("u1"))).products,
+              std::vector<ostrel::Product>{product("p1", 1.0, 3)});
+    saveProducts("u2", {product("p1", 1.0, 3)});
+    EXPECT_EQ(faulty->writes(key), 4) << "another account's page is another content";
+}
+
 TEST_F(PageCachesTest, UnreadableSnapshotsReadAsMissingWithTheirReason) {
     struct Case {
         const char* name;
