@@ -20,6 +20,9 @@ Core::Core(EmbeddedOptions options) : m_options(std::move(options)), m_db(m_opti
     if (m_options.databasePath != ":memory:") {
         m_db.exec("PRAGMA journal_mode=WAL");
         m_db.exec("PRAGMA synchronous=NORMAL");
+        // Up to 32 MiB of pages in memory: a long history's upper index pages and the last
+        // pages read stay cached instead of being read from the file again.
+        m_db.exec("PRAGMA cache_size=-32768");
     }
     createDocumentSchema(m_db);
     createAuthSchema(m_db);
