@@ -16,6 +16,7 @@
 #include "shell/backend_options.h"
 #include "shell/startup.h"
 #include "shell/startup_failure.h"
+#include "shell/stored_object_access.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
@@ -41,6 +42,11 @@ cloud::AppOptions builtInBackendOptions() {
 void runRoot(const QUrl& rootQml) {
     engine::AppBinding& binding = engine::AppBinding::ensureInitialized();
     binding.qmlEngine().addImportPath(QStringLiteral("qrc:/"));
+    // Images of stored objects (logos) load on the embedded backend too. Never destroyed: the
+    // engine keeps using it to its end.
+    static auto* storedObjects = new ostrel::StoredObjectNetworkAccessFactory();
+    if (!binding.qmlEngine().networkAccessManagerFactory())
+        binding.qmlEngine().setNetworkAccessManagerFactory(storedObjects);
     binding.runApp(rootQml);
 }
 

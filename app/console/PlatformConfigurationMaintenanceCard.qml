@@ -53,6 +53,14 @@ Pane {
             }
         }
 
+        // The field's name stays above it once it holds text.
+        Label {
+            visible: card.loaded
+            Layout.fillWidth: true
+            text: "Maintenance Message"
+            font.pixelSize: 12
+            color: AppTheme.colors.onSurfaceVariant
+        }
         ScrollView {
             visible: card.loaded
             Layout.fillWidth: true
@@ -62,6 +70,7 @@ Pane {
                 id: message
                 objectName: "maintenanceMessageField"
                 placeholderText: "Maintenance Message"
+                Accessible.name: "Maintenance Message"
                 wrapMode: TextEdit.Wrap
                 text: card.screen.maintenanceMessage
                 onTextChanged: {

@@ -39,7 +39,7 @@ Item {
         }
     }
 
-    component Field: TextField {
+    component Field: LabeledTextField {
         Layout.fillWidth: true
     }
 
@@ -111,7 +111,7 @@ Item {
                     Field {
                         id: platformName
                         objectName: "platformNameField"
-                        placeholderText: "Platform Name"
+                        label: "Platform Name"
                         text: configuration.platformName
                         onTextEdited: configuration.platformName = text
                     }
@@ -122,34 +122,35 @@ Item {
                         font.pixelSize: 12
                     }
                     Field {
-                        placeholderText: "Logo URL (e.g. https://example.com/logo.png)"
+                        label: "Logo URL"
+                        hint: "e.g. https://example.com/logo.png"
                         text: configuration.logoUrl
                         onTextEdited: configuration.logoUrl = text
                     }
                     Field {
-                        placeholderText: "Official Contact Email"
+                        label: "Official Contact Email"
                         text: configuration.contactEmail
                         onTextEdited: configuration.contactEmail = text
                     }
                     Field {
-                        placeholderText: "Official Contact Phone"
+                        label: "Official Contact Phone"
                         text: configuration.contactPhone
                         onTextEdited: configuration.contactPhone = text
                     }
 
                     SectionHeading { text: "Support Settings" }
                     Field {
-                        placeholderText: "Support Email"
+                        label: "Support Email"
                         text: configuration.supportEmail
                         onTextEdited: configuration.supportEmail = text
                     }
                     Field {
-                        placeholderText: "Support Phone"
+                        label: "Support Phone"
                         text: configuration.supportPhone
                         onTextEdited: configuration.supportPhone = text
                     }
                     Field {
-                        placeholderText: "WhatsApp Number"
+                        label: "WhatsApp Number"
                         text: configuration.whatsappNumber
                         onTextEdited: configuration.whatsappNumber = text
                     }

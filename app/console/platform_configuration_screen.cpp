@@ -177,8 +177,7 @@ QCoro::Task<void> PlatformConfigurationScreen::_writeSettings() {
 void PlatformConfigurationScreen::_saveMaintenanceSettings() {
     if (m_maintenanceLoading || m_maintenanceSaving)
         return;
-    const QString error = announcements::maintenanceError(m_maintenanceEnabled, m_maintenanceMessage,
-                                                          m_returnTime, m_now());
+    const QString error = announcements::maintenanceError(m_maintenanceEnabled, m_maintenanceMessage);
     if (!error.isEmpty()) {
         showMessage(error);
         return;
@@ -196,12 +195,11 @@ QCoro::Task<void> PlatformConfigurationScreen::_writeMaintenance() {
     const std::string uid = currentUser()->uid();
     const announcements::MaintenanceValues values{m_maintenanceEnabled, m_maintenanceMessage,
                                                   m_returnTime};
-    const QDateTime now = m_now();
     m_maintenanceSaving = true;
     emit stateChanged();
     std::exception_ptr failure;
     try {
-        auto writing = announcements::saveMaintenance(service->db(), uid, values, now);
+        auto writing = announcements::saveMaintenance(service->db(), uid, values);
         co_await writing;
     } catch (...) {
         failure = std::current_exception();

@@ -36,15 +36,14 @@ Item {
         return null
     }
 
-    // A back request (the Back key sequence or the mouse's back button) returns to the home
-    // page instead of leaving the dashboard; on the home page it is left to others.
+    // A back request (Escape, the Back key sequence or the mouse's back button) that no page
+    // above takes returns to the home page instead of leaving the dashboard; on the home page
+    // it is left to others.
     readonly property bool interceptsBack: view.visible && dashboard.selectedIndex !== 0
+    function goBack() { dashboard.handleBackRequest() }
 
-    Shortcut {
-        sequences: [StandardKey.Back]
-        enabled: view.interceptsBack
-        onActivated: dashboard.handleBackRequest()
-    }
+    // Every page pushed from here or from an entry's screen goes back the same way.
+    BackNavigation {}
 
     DashboardSidebar {
         id: sidebar
@@ -275,13 +274,6 @@ Item {
                 wide: view.wide
             }
         }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        enabled: view.interceptsBack
-        acceptedButtons: Qt.BackButton
-        onClicked: dashboard.handleBackRequest()
     }
 
     Drawer {

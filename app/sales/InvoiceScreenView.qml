@@ -22,7 +22,15 @@ Page {
     // For the page that shows it (and previews).
     readonly property alias invoiceScreen: screen
 
+    // The back arrow: the page leaves the stack it was pushed on, and says so for a host that
+    // shows it otherwise.
     signal backRequested()
+    function goBack() {
+        if (page.StackView.view && page.StackView.view.currentItem === page)
+            page.StackView.view.pop();
+        else
+            page.backRequested();
+    }
 
     title: "Invoice"
 
@@ -46,7 +54,8 @@ Page {
             ToolButton {
                 text: "\u2190"
                 font.pixelSize: 20
-                onClicked: page.backRequested()
+                objectName: "invoiceBack"
+                onClicked: page.goBack()
                 Accessible.name: "Back"
             }
             Label {

@@ -11,6 +11,14 @@ Pane {
 
     required property var screen
 
+    component FieldName: Label {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font.pixelSize: 12
+        color: AppTheme.colors.onSurfaceVariant
+    }
+
     Material.elevation: 2
     padding: 20
 
@@ -34,52 +42,74 @@ Pane {
             columnSpacing: 15
             rowSpacing: 15
 
-            ComboBox {
-                id: customerBox
+            // Each input keeps its name above it once a value is chosen.
+            ColumnLayout {
                 Layout.fillWidth: true
                 // Shares 1 : 2 of the free width in the row.
                 Layout.preferredWidth: inputs.wide ? 1 * inputs.share : -1
-                model: card.screen.customerNames
-                currentIndex: card.screen.selectedCustomerIndex
-                displayText: currentIndex < 0 ? "Select Customer" : currentText
-                popup.height: Math.min(350, popup.contentItem.implicitHeight + 16)
-                delegate: ItemDelegate {
-                    width: customerBox.width
-                    contentItem: Label {
-                        text: modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                spacing: 4
+                FieldName { text: "Customer" }
+                ComboBox {
+                    id: customerBox
+                    objectName: "saleCustomer"
+                    Layout.fillWidth: true
+                    Accessible.name: "Customer"
+                    model: card.screen.customerNames
+                    currentIndex: card.screen.selectedCustomerIndex
+                    displayText: currentIndex < 0 ? "Select Customer" : currentText
+                    popup.height: Math.min(350, popup.contentItem.implicitHeight + 16)
+                    delegate: ItemDelegate {
+                        width: customerBox.width
+                        contentItem: Label {
+                            text: modelData
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
                     }
+                    onActivated: index => card.screen.selectCustomer(index)
                 }
-                onActivated: index => card.screen.selectCustomer(index)
             }
-            ComboBox {
-                id: productBox
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: inputs.wide ? 2 * inputs.share : -1
-                model: card.screen.productLabels
-                currentIndex: card.screen.selectedProductIndex
-                displayText: card.screen.selectedProductText.length > 0
-                             ? card.screen.selectedProductText : "Select Product"
-                popup.height: Math.min(350, popup.contentItem.implicitHeight + 16)
-                delegate: ItemDelegate {
-                    width: productBox.width
-                    contentItem: Label {
-                        text: modelData
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                spacing: 4
+                FieldName { text: "Product" }
+                ComboBox {
+                    id: productBox
+                    objectName: "saleProduct"
+                    Layout.fillWidth: true
+                    Accessible.name: "Product"
+                    model: card.screen.productLabels
+                    currentIndex: card.screen.selectedProductIndex
+                    displayText: card.screen.selectedProductText.length > 0
+                                 ? card.screen.selectedProductText : "Select Product"
+                    popup.height: Math.min(350, popup.contentItem.implicitHeight + 16)
+                    delegate: ItemDelegate {
+                        width: productBox.width
+                        contentItem: Label {
+                            text: modelData
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                        }
                     }
+                    onActivated: index => card.screen.selectProduct(index)
                 }
-                onActivated: index => card.screen.selectProduct(index)
             }
-            TextField {
+            ColumnLayout {
                 Layout.fillWidth: !inputs.wide
                 Layout.preferredWidth: inputs.wide ? 180 : -1
-                placeholderText: "Quantity"
-                inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: card.screen.quantityText
-                onTextEdited: card.screen.quantityText = text
+                spacing: 4
+                FieldName { text: "Quantity" }
+                TextField {
+                    objectName: "saleQuantity"
+                    Layout.fillWidth: true
+                    Accessible.name: "Quantity"
+                    placeholderText: "Quantity"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    text: card.screen.quantityText
+                    onTextEdited: card.screen.quantityText = text
+                }
             }
         }
 
@@ -109,6 +139,8 @@ Pane {
 
         Label { text: "Payment Type" }
         ComboBox {
+            objectName: "salePaymentType"
+            Accessible.name: "Payment Type"
             Layout.fillWidth: true
             model: card.screen.paymentTypes
             currentIndex: card.screen.paymentTypes.indexOf(card.screen.paymentType)
@@ -124,6 +156,7 @@ Pane {
         }
 
         FilledButton {
+            objectName: "completeSale"
             Layout.fillWidth: true
             text: "Complete Sale"
             onClicked: card.screen.completeSale()

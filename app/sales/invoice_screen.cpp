@@ -385,6 +385,7 @@ QCoro::Task<void> InvoiceScreen::_shareInvoicePdf() {
     std::shared_ptr<printing::Printing> facility = m_env.printing;
     std::shared_ptr<printing::ShareSheet> sheet = m_env.shareSheet;
     std::exception_ptr failure;
+    std::string outcome;
     try {
         if (!sheet)
             throw printing::PrintingError("Sharing is not available on this computer.");
@@ -398,13 +399,17 @@ QCoro::Task<void> InvoiceScreen::_shareInvoicePdf() {
             std::move(files),
             invoice::shareText(sale.invoiceNumber, sale.customerName).toStdString(),
             "Share Invoice");
-        co_await std::move(sharing);
+        outcome = co_await std::move(sharing);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
+    if (!self)
+        co_return;
+    if (failure)
         showMessage(QStringLiteral("Unable to share invoice: ") +
                     QString::fromStdString(errorText(failure)));
+    else if (!outcome.empty())
+        showMessage(QString::fromStdString(outcome));
 }
 
 QCoro::Task<void> InvoiceScreen::runSendViaEmail() {

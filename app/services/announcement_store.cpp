@@ -70,15 +70,12 @@ QString messageError(const QString& message) {
     return {};
 }
 
-QString maintenanceError(bool enabled, const QString& message,
-                         const std::optional<QDateTime>& expectedReturn, const QDateTime& start) {
+QString maintenanceError(bool enabled, const QString& message) {
     const QString m = message.trimmed();
     if (enabled && m.isEmpty())
         return kMaintenanceMessageRequired;
     if (m.size() > kMaintenanceMessageMaxLength)
         return kMaintenanceMessageTooLong;
-    if (enabled && expectedReturn && *expectedReturn < start)
-        return kReturnBeforeStart;
     return {};
 }
 
@@ -208,9 +205,8 @@ QCoro::Task<void> savePlatformSettings(cloud::Firestore db, std::string uid,
     co_await writing;
 }
 
-QCoro::Task<void> saveMaintenance(cloud::Firestore db, std::string uid, MaintenanceValues v,
-                                  QDateTime now) {
-    require(maintenanceError(v.enabled, v.message, v.expectedReturn, now));
+QCoro::Task<void> saveMaintenance(cloud::Firestore db, std::string uid, MaintenanceValues v) {
+    require(maintenanceError(v.enabled, v.message));
     auto checking = requirePlatformOwner(db, uid);
     co_await checking;
     namespace f = docs::maintenanceField;

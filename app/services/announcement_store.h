@@ -86,18 +86,15 @@ inline constexpr const char* kMaintenanceMessageRequired =
     "Enter a maintenance message before enabling maintenance.";
 inline constexpr const char* kMaintenanceMessageTooLong =
     "The maintenance message may have at most 500 characters.";
-inline constexpr const char* kReturnBeforeStart =
-    "The expected return time must be later than the start of the maintenance.";
 inline constexpr const char* kNotPlatformOwner = "Only a platform owner can change this.";
 
 // The dialog's checks on the trimmed texts; empty when accepted.
 QString titleError(const QString& title);
 QString messageError(const QString& message);
 // The maintenance notice's checks: the message (trimmed) is required when enabled and has at
-// most 500 characters; a return time before `start` (the time of saving) is refused while the
-// notice is on, since companies would read a return that has already passed.
-QString maintenanceError(bool enabled, const QString& message,
-                         const std::optional<QDateTime>& expectedReturn, const QDateTime& start);
+// most 500 characters. Any return time is accepted, one already passed included (a notice
+// may be saved after the work ran late).
+QString maintenanceError(bool enabled, const QString& message);
 
 // "3/7/2025 09:05" for a store timestamp in local time; "Date pending" for anything else.
 QString cardTime(const cloud::Value& value);
@@ -144,8 +141,7 @@ struct MaintenanceValues {
     QString message;
     std::optional<QDateTime> expectedReturn;
 };
-// `now` is the start the return time is checked against.
 [[nodiscard]] QCoro::Task<void> saveMaintenance(cloud::Firestore db, std::string uid,
-                                                MaintenanceValues values, QDateTime now);
+                                                MaintenanceValues values);
 
 }  // namespace ostrel::announcements

@@ -4,11 +4,127 @@ import QtQuick.Controls.Material
 import Ostrel.App
 
 // A dialog in the app's colours: a popup shown in the window's overlay does not take the theme
-// of the page that opens it.
+// of the page that opens it. Every dialog answers the keyboard the same way: Enter presses its
+// submit button (in a multi-line field it starts a new line), Escape its cancel button, and the
+// first field takes the focus when it opens.
 Dialog {
+    id: dialog
+
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.accent: AppTheme.colors.primary
     Material.primary: AppTheme.colors.primary
     Material.background: AppTheme.colors.surfaceContainerHigh
     Material.foreground: AppTheme.colors.onSurface
+
+    // The buttons Enter and Escape press; by default the footer's last enabled button and its
+    // button that cancels or closes.
+    property Item submitButton: null
+    property Item cancelButton: null
+
+    function footerButtons() {
+        const found = [];
+        const walk = item => {
+            if (!item || !item.visible)
+                return;
+            if (item instanceof AbstractButton) {
+                found.push(item);
+                return;
+            }
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i]);
+        };
+        walk(dialog.footer);
+        found.sort((a, b) => a.mapToItem(null, 0, 0).x - b.mapToItem(null, 0, 0).x);
+        return found;
+    }
+
+    function submit() {
+        let button = dialog.submitButton;
+        if (!button) {
+            const buttons = dialog.footerButtons().filter(b => b.enabled
+                                                           && b !== dialog.defaultCancelButton());
+            button = buttons.length > 0 ? buttons[buttons.length - 1] : null;
+        }
+        if (button && button.enabled && button.visible)
+            button.clicked();
+    }
+
+    function defaultCancelButton() {
+        const words = ["cancel", "close", "no", "not now", "back", "keep"];
+        const buttons = dialog.footerButtons();
+        for (const b of buttons) {
+            if (words.indexOf(String(b.text).trim().toLowerCase()) >= 0)
+                return b;
+        }
+        return null;
+    }
+
+    function cancel() {
+        const button = dialog.cancelButton || dialog.defaultCancelButton();
+        if (button && button.enabled)
+            button.clicked();
+        else
+            dialog.reject();
+    }
+
+    // The first enabled field of the dialog, in reading order.
+    function firstField(item) {
+        if (!item || !item.visible || !item.enabled)
+            return null;
+        if ((item instanceof TextInput || item instanceof TextEdit) && !item.readOnly)
+            return item;
+        if (item instanceof ComboBox || item instanceof SpinBox)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = dialog.firstField(item.children[i]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // The item inside the dialog that has the keyboard focus, if any.
+    function focusedItem(item) {
+        if (!item || !item.visible)
+            return null;
+        if (item.activeFocus && item.children.length === 0)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = dialog.focusedItem(item.children[i]);
+            if (found)
+                return found;
+        }
+        return item.activeFocus ? item : null;
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened
+        onActivated: {
+            // A multi-line field keeps its Enter: a new line.
+            const focused = dialog.focusedItem(dialog.contentItem);
+            if (focused instanceof TextEdit && !focused.readOnly) {
+                if (focused.selectedText.length > 0)
+                    focused.remove(focused.selectionStart, focused.selectionEnd);
+                focused.insert(focused.cursorPosition, "\n");
+                return;
+            }
+            dialog.submit();
+        }
+    }
+    // A dialog that closes on Escape already rejects itself then.
+    Shortcut {
+        sequences: ["Esc"]
+        enabled: dialog.opened && !(dialog.closePolicy & Popup.CloseOnEscape)
+        onActivated: dialog.cancel()
+    }
+
+    onOpened: {
+        const focused = dialog.focusedItem(dialog.contentItem);
+        if (focused && (focused instanceof TextInput || focused instanceof TextEdit))
+            return;
+        const field = dialog.firstField(dialog.contentItem);
+        if (field)
+            field.forceActiveFocus();
+    }
 }

@@ -22,7 +22,10 @@ TransientMessages* TransientMessages::create(QQmlEngine*, QJSEngine*) {
 void TransientMessages::show(const QString& text) {
     if (text.isEmpty()) return;
     m_pending.push_back(text);
-    if (m_current.isEmpty()) next();
+    if (m_current.isEmpty() || (m_shownFor.isValid() && m_shownFor.elapsed() >= kReplaceAfterMs)) {
+        m_timer.stop();
+        next();
+    }
 }
 
 void TransientMessages::dismiss() {
@@ -34,12 +37,14 @@ void TransientMessages::next() {
     if (m_pending.empty()) {
         if (!m_current.isEmpty()) {
             m_current.clear();
+            m_shownFor.invalidate();
             emit currentChanged();
         }
         return;
     }
     m_current = m_pending.front();
     m_pending.pop_front();
+    m_shownFor.start();
     emit currentChanged();
     m_timer.start();
 }

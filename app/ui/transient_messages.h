@@ -2,8 +2,11 @@
 
 // The app-wide queue of transient messages, shown one at a time at the bottom of the window
 // for 4 seconds. Screens call TransientMessages::instance().show(text); the root's
-// TransientMessageHost shows them.
+// TransientMessageHost shows them. A message that has been on screen for a second gives way at
+// once to a new one (a stale "... is required." must not hide the "... successfully." that
+// follows); messages sent together still take their turns.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -22,6 +25,7 @@ class TransientMessages : public QObject {
 
 public:
     static constexpr int kDisplayMs = 4000;
+    static constexpr int kReplaceAfterMs = 1000;
 
     static TransientMessages& instance();
     static TransientMessages* create(QQmlEngine*, QJSEngine*);
@@ -45,6 +49,7 @@ private:
     std::deque<QString> m_pending;
     QString m_current;
     QTimer m_timer;
+    QElapsedTimer m_shownFor;
 };
 
 }  // namespace ostrel

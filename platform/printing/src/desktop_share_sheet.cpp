@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -18,8 +19,9 @@ namespace printing {
 namespace {
 
 // The desktop has no share sheet: the stand-in is a save dialog (Qt Quick's, or the platform's
-// where it has one); the saved file is then opened with the desktop's default application, from
-// where the user sends it on.
+// where it has one) that starts in the documents folder; the saved file is then opened with the
+// desktop's default application, from where the user sends it on, and the caller is told where
+// it was saved.
 constexpr const char* kSaveQml = R"(
 import QtQuick
 import QtQuick.Dialogs
@@ -46,6 +48,7 @@ Item {
         objectName: "shareSaveDialog"
         title: root.title
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         selectedFile: root.proposed
         currentFolder: root.proposed.toString().substring(0, root.proposed.toString().lastIndexOf("/"))
         parentWindow: root.hostWindow ? root.hostWindow : ownWindow
@@ -89,15 +92,16 @@ namespace {
 
 class DesktopShareSheet final : public ShareSheet {
 public:
-    QCoro::Task<void> shareFiles(std::vector<SharedFile> files, std::string /*text*/,
-                                 std::string title) override {
+    QCoro::Task<std::string> shareFiles(std::vector<SharedFile> files, std::string /*text*/,
+                                        std::string title) override {
         co_await async::nextTick();
         if (!m_engine)
             m_engine = std::make_shared<QQmlEngine>();
         std::shared_ptr<QQmlEngine> engine = m_engine;
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir())
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             folder = QDir::homePath();
+        QStringList saved;
         for (const SharedFile& file : files) {
             async::OneShot<std::optional<QUrl>> result;
             auto bridge = std::make_unique<SaveDialogBridge>(result);
@@ -120,17 +124,22 @@ public:
             if (created)
                 created->deleteLater();
             if (!chosen || chosen->isEmpty())
-                co_return;  // the user closed the sheet
-            if (!chosen->isLocalFile())
+                break;  // the user closed the sheet
+            const QString path = chosenSavePath(*chosen, folder);
+            if (path.isEmpty())
                 throw PrintingError("\"" + chosen->toString().toStdString() +
                                     "\" is not a local file.");
-            QFile out(chosen->toLocalFile());
+            QFile out(path);
             if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size())
-                throw PrintingError("The file could not be saved to " +
-                                    chosen->toLocalFile().toStdString() + ".");
+                throw PrintingError("The file could not be saved to " + path.toStdString() + ".");
             out.close();
-            QDesktopServices::openUrl(*chosen);
+            saved.append(QDir::toNativeSeparators(path));
+            folder = QFileInfo(path).absolutePath();
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         }
+        if (saved.isEmpty())
+            co_return std::string();
+        co_return ("Saved to " + saved.join(QStringLiteral(", ")) + ".").toStdString();
     }
 
 private:
@@ -138,6 +147,34 @@ private:
 };
 
 }  // namespace
+
+QString chosenSavePath(const QUrl& chosen, const QString& folder) {
+    QString path;
+    if (chosen.isLocalFile())
+        path = chosen.toLocalFile();
+    else if (chosen.scheme().isEmpty() || chosen.scheme().size() == 1)  // none, or a drive letter
+        path = chosen.toString(QUrl::PreferLocalFile);
+    else
+        return {};
+    path = path.trimmed();
+    if (path.isEmpty())
+        return {};
+    // A typed absolute path that the dialog appended to the folder it showed.
+    const QString prefix = QDir(folder).absolutePath() + QLatin1Char('/');
+    if (path.startsWith(prefix)) {
+        const QString rest = path.mid(prefix.size());
+        if (rest.startsWith(QLatin1Char('/')) || rest.startsWith(QLatin1Char('~')))
+            path = rest;
+    }
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    if (QDir::isRelativePath(path))
+        path = QDir(folder).filePath(path);
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.fileName().isEmpty() || info.isDir())
+        return {};
+    return info.absoluteFilePath();
+}
 
 std::shared_ptr<ShareSheet> createDesktopShareSheet() {
     return std::make_shared<DesktopShareSheet>();

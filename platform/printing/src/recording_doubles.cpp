@@ -24,12 +24,13 @@ QCoro::Task<std::optional<QByteArray>> RecordingPrinting::fetchFont(Face) {
     co_return bytes;
 }
 
-QCoro::Task<void> RecordingShareSheet::shareFiles(std::vector<SharedFile> files, std::string text,
-                                                  std::string title) {
+QCoro::Task<std::string> RecordingShareSheet::shareFiles(std::vector<SharedFile> files,
+                                                         std::string text, std::string title) {
     co_await async::nextTick();
     if (failure)
         throw PrintingError(*failure);
     shares.push_back(Share{std::move(files), std::move(text), std::move(title)});
+    co_return std::string(outcome);
 }
 
 }  // namespace printing

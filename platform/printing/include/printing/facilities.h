@@ -62,9 +62,12 @@ public:
     ShareSheet& operator=(const ShareSheet&) = delete;
     virtual ~ShareSheet();
 
-    // Offers the files to the user with a text and a title. Throws PrintingError.
-    [[nodiscard]] virtual QCoro::Task<void> shareFiles(std::vector<SharedFile> files,
-                                                       std::string text, std::string title) = 0;
+    // Offers the files to the user with a text and a title. Returns what the user should be
+    // told of where the files went ("Saved to ..." on the desktop), empty when there is nothing
+    // to say (closed, or a system sheet that says it itself). Throws PrintingError.
+    [[nodiscard]] virtual QCoro::Task<std::string> shareFiles(std::vector<SharedFile> files,
+                                                              std::string text,
+                                                              std::string title) = 0;
 };
 
 }  // namespace printing

@@ -43,10 +43,12 @@ public:
         std::string title;
     };
 
-    QCoro::Task<void> shareFiles(std::vector<SharedFile> files, std::string text,
-                                 std::string title) override;
+    QCoro::Task<std::string> shareFiles(std::vector<SharedFile> files, std::string text,
+                                        std::string title) override;
 
     std::optional<std::string> failure;
+    // What each share reports back.
+    std::string outcome;
     std::vector<Share> shares;
 };
 

@@ -4,6 +4,7 @@
 // every widget dialog does) with the downloadable-font service, and the share sheet stand-in,
 // which offers to save the file and then opens it with the desktop's default application.
 
+#include <QString>
 #include <QUrl>
 
 #include <chrono>
@@ -22,5 +23,10 @@ OSTREL_PRINTING_EXPORT std::shared_ptr<Printing> createSystemPrinting(
     std::chrono::milliseconds fontTimeout = std::chrono::seconds(4));
 
 OSTREL_PRINTING_EXPORT std::shared_ptr<ShareSheet> createDesktopShareSheet();
+
+// The local file a save dialog's answer names: a file address, or a path typed in the name
+// field (absolute, "~/..." or relative to `folder`, the folder the dialog showed, also when the
+// dialog has put the folder before a typed absolute path). Empty when it names no local file.
+OSTREL_PRINTING_EXPORT QString chosenSavePath(const QUrl& chosen, const QString& folder);
 
 }  // namespace printing

@@ -169,10 +169,9 @@ TEST_F(PanelsTest, MaintenanceFollowsTheSwitch) {
     MaintenanceNoticePanel panel(newService());
     testsupport::drainEvents();
     EXPECT_FALSE(panel.shown());
-    const QDateTime now = QDateTime::currentDateTime();
-    testsupport::await(ostrel::announcements::saveMaintenance(db, uid, {true, "Upgrade", std::nullopt}, now));
+    testsupport::await(ostrel::announcements::saveMaintenance(db, uid, {true, "Upgrade", std::nullopt}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return panel.shown(); }));
-    testsupport::await(ostrel::announcements::saveMaintenance(db, uid, {false, "", std::nullopt}, now));
+    testsupport::await(ostrel::announcements::saveMaintenance(db, uid, {false, "", std::nullopt}));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !panel.shown(); }));
 }
 

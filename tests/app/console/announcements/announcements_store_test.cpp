@@ -64,8 +64,7 @@ TEST_P(RightsTest, OnlyPlatformOwnersWrite) {
          [&] { return an::savePlatformSettings(db, writer, {"Name", "", "", "", "", "", ""}); }},
         {"maintenance",
          [&] {
-             return an::saveMaintenance(db, writer, {true, "Down", std::nullopt},
-                                        QDateTime::currentDateTime());
+             return an::saveMaintenance(db, writer, {true, "Down", std::nullopt});
          }},
         {"delete", [&] { return an::deleteAnnouncement(db, writer, "a1"); }},
     };
@@ -204,40 +203,31 @@ struct MaintenanceCase {
     const char* name;
     bool enabled;
     QString message;
-    int returnInMinutes;  // 0: no return time
     const char* error;
 };
 
 class MaintenanceRulesTest : public ::testing::TestWithParam<MaintenanceCase> {};
 
 TEST_P(MaintenanceRulesTest, NoticeRules) {
-    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0));
-    std::optional<QDateTime> back;
-    if (GetParam().returnInMinutes != 0)
-        back = now.addSecs(60 * GetParam().returnInMinutes);
-    EXPECT_EQ(an::maintenanceError(GetParam().enabled, GetParam().message, back, now),
+    EXPECT_EQ(an::maintenanceError(GetParam().enabled, GetParam().message),
               QString(GetParam().error));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Notices, MaintenanceRulesTest,
     ::testing::Values(
-        MaintenanceCase{"onWithMessage", true, "Upgrade", 0, ""},
-        MaintenanceCase{"onBlank", true, "   ", 0, an::kMaintenanceMessageRequired},
-        MaintenanceCase{"offEmpty", false, "", 0, ""},
-        MaintenanceCase{"longest", true, QString(500, 'm'), 0, ""},
-        MaintenanceCase{"tooLong", true, QString(501, 'm'), 0, an::kMaintenanceMessageTooLong},
-        MaintenanceCase{"returnLater", true, "Upgrade", 90, ""},
-        MaintenanceCase{"returnBeforeStart", true, "Upgrade", -30, an::kReturnBeforeStart},
-        // A switched-off notice is not shown, so an old return time does no harm there.
-        MaintenanceCase{"offWithOldReturn", false, "", -30, ""}),
+        MaintenanceCase{"onWithMessage", true, "Upgrade", ""},
+        MaintenanceCase{"onBlank", true, "   ", an::kMaintenanceMessageRequired},
+        MaintenanceCase{"offEmpty", false, "", ""},
+        MaintenanceCase{"longest", true, QString(500, 'm'), ""},
+        MaintenanceCase{"tooLong", true, QString(501, 'm'), an::kMaintenanceMessageTooLong}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, MaintenanceMergeKeepsOtherFieldsAndClearsTheReturnTime) {
     platformOwner();
     put("platformMaintenance/status", {{"note", "kept"}});
     const QDateTime now = QDateTime::currentDateTime();
-    testsupport::await(an::saveMaintenance(db, uid, {true, "  Upgrade  ", now.addSecs(3600)}, now));
+    testsupport::await(an::saveMaintenance(db, uid, {true, "  Upgrade  ", now.addSecs(3600)}));
     cloud::Map stored = read("platformMaintenance/status");
     EXPECT_EQ(stored.get("note").asString(), "kept");
     EXPECT_TRUE(stored.get("enabled").asBool());
@@ -246,7 +236,7 @@ TEST_F(StoreTest, MaintenanceMergeKeepsOtherFieldsAndClearsTheReturnTime) {
     EXPECT_EQ(stored.get("expectedReturnAt").asTimestamp().micros / 1000,
               now.addSecs(3600).toMSecsSinceEpoch());
 
-    testsupport::await(an::saveMaintenance(db, uid, {false, "", std::nullopt}, now));
+    testsupport::await(an::saveMaintenance(db, uid, {false, "", std::nullopt}));
     stored = read("platformMaintenance/status");
     EXPECT_FALSE(stored.get("enabled").asBool());
     EXPECT_EQ(stored.get("message").asString(), "");

@@ -95,22 +95,27 @@ TEST_F(ConfigurationTest, BlankPlatformNameWritesNothingButMaintenanceStillSaves
     EXPECT_EQ(shown, QStringList({Screen::kMaintenanceSaved}));
 }
 
-TEST_F(ConfigurationTest, MaintenanceChecksRefuseBeforeWriting) {
+TEST_F(ConfigurationTest, BlankMessageIsRefusedAndAPastReturnTimeIsSaved) {
     platformOwner();
     auto screen = open();
     screen->setProperty("maintenanceEnabled", true);
     screen->setProperty("maintenanceMessage", "   ");
     screen->_saveMaintenanceSettings();
     settle(*screen);
-    // A return time before the notice starts.
+    EXPECT_FALSE(exists("platformMaintenance/status"));
+    // Earlier today: the work may have run late, and nothing refuses a return already passed.
     screen->setProperty("maintenanceMessage", "Upgrade");
     screen->_selectMaintenanceReturnTime();
     ASSERT_TRUE(screen->confirmReturnTime(kNow.date(), 9, 0));
     screen->_saveMaintenanceSettings();
     settle(*screen);
-    EXPECT_FALSE(exists("platformMaintenance/status"));
+    const cloud::Map stored = read("platformMaintenance/status");
+    EXPECT_TRUE(stored.get("enabled").asBool());
+    ASSERT_TRUE(stored.get("expectedReturnAt").isTimestamp());
+    EXPECT_EQ(ostrel::announcements::localTime(stored.get("expectedReturnAt").asTimestamp()),
+              QDateTime(kNow.date(), QTime(9, 0)));
     EXPECT_EQ(shown, QStringList({ostrel::announcements::kMaintenanceMessageRequired,
-                                  ostrel::announcements::kReturnBeforeStart}));
+                                  Screen::kMaintenanceSaved}));
 }
 
 TEST_F(ConfigurationTest, ClearedReturnTimeIsRemovedFromTheStoredNotice) {
