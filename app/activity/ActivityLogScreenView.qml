@@ -53,6 +53,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: activityLog.heading
+                        color: AppTheme.onPageBackground
                         font.pixelSize: 26
                         font.bold: true
                         wrapMode: Text.Wrap
@@ -60,7 +61,7 @@ Item {
                     Label {
                         Layout.fillWidth: true
                         text: activityLog.subheading
-                        color: AppTheme.colors.onSurfaceVariant
+                        color: AppTheme.onPageBackgroundVariant
                         wrapMode: Text.Wrap
                     }
                 }
@@ -75,7 +76,7 @@ Item {
                         ActivityLogIcon {
                             anchors.centerIn: parent
                             name: "refresh"
-                            color: AppTheme.colors.onSurface
+                            color: AppTheme.onPageBackground
                         }
                     }
                     onClicked: activityLog.refresh()
@@ -128,13 +129,13 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     name: "history"
                     size: 54
-                    color: AppTheme.colors.outline
+                    color: AppTheme.onPageBackgroundVariant
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: activityLog.emptyText
-                    color: AppTheme.colors.onSurfaceVariant
+                    color: AppTheme.onPageBackgroundVariant
                     wrapMode: Text.Wrap
                 }
             }

@@ -78,11 +78,12 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     name: "store"
                     size: 72
-                    color: Material.hintTextColor
+                    color: AppTheme.onPageBackgroundVariant
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "No branches yet"
+                    color: AppTheme.onPageBackground
                     font.pixelSize: 20
                     font.bold: true
                 }
@@ -92,7 +93,7 @@ Item {
                     text: branches.emptyText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
-                    opacity: 0.7
+                    color: AppTheme.onPageBackgroundVariant
                 }
                 Button {
                     Layout.alignment: Qt.AlignHCenter

@@ -79,18 +79,19 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     name: "people"
                     size: 64
-                    color: Material.hintTextColor
+                    color: AppTheme.onPageBackgroundVariant
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "No customers yet"
+                    color: AppTheme.onPageBackground
                     font.pixelSize: 18
                     font.bold: true
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Add your first customer to get started."
-                    opacity: 0.7
+                    color: AppTheme.onPageBackgroundVariant
                 }
             }
 

@@ -31,7 +31,24 @@ Item {
                     list.entryChosen(modelData.index);
             }
         }
-        ScrollBar.vertical: ScrollBar {}
+        // Entries below the fold: the bar stays in sight and the last row fades out.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "menuScrollBar"
+            policy: entries.contentHeight > entries.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+    }
+
+    Rectangle {
+        objectName: "menuMoreBelow"
+        anchors.left: entries.left
+        anchors.right: entries.right
+        anchors.bottom: entries.bottom
+        height: 32
+        visible: entries.visible && entries.contentHeight > entries.height && !entries.atYEnd
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: AppTheme.colors.surfaceContainerLow }
+        }
     }
 
     BusyIndicator {

@@ -95,7 +95,7 @@ Item {
                         anchors.topMargin: 24
                         visible: !expenses.hasExpenses
                         text: "No expenses recorded yet."
-                        opacity: 0.75
+                        color: AppTheme.onPageBackgroundVariant
                     }
 
                     ListView {

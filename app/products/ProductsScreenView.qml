@@ -66,12 +66,14 @@ Item {
                 }
                 Label {
                     text: "No products yet"
+                    color: AppTheme.onPageBackground
                     font.pixelSize: 20
                     font.bold: true
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
                 Label {
                     text: "Add your first product to get started."
+                    color: AppTheme.onPageBackgroundVariant
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
             }

@@ -42,6 +42,12 @@ QColor AppTheme::textColor() const {
     return m_dark ? m_darkScheme.onSurface() : QColor(Qt::white);
 }
 
+QColor AppTheme::onPageBackgroundVariant() const {
+    QColor color = textColor();
+    color.setAlphaF(0.78);
+    return color;
+}
+
 QFont AppTheme::bodySmall() const {
     return m_dark ? textStyle(12, QFont::Normal) : textStyle(13, QFont::Medium);
 }

@@ -27,6 +27,10 @@ class AppTheme : public QObject {
     // body and label styles in white at weight 500 (13, 13 and 12 pixels); the dark theme keeps
     // the toolkit's defaults.
     Q_PROPERTY(QColor textColor READ textColor NOTIFY darkChanged)
+    // Texts drawn straight on the dashboard's page background (its dark picture, in both
+    // themes): titles, empty-list texts and icons, and their quieter second lines.
+    Q_PROPERTY(QColor onPageBackground READ onPageBackground NOTIFY darkChanged)
+    Q_PROPERTY(QColor onPageBackgroundVariant READ onPageBackgroundVariant NOTIFY darkChanged)
     Q_PROPERTY(QFont bodySmall READ bodySmall NOTIFY darkChanged)
     Q_PROPERTY(QFont labelMedium READ labelMedium NOTIFY darkChanged)
     Q_PROPERTY(QFont labelSmall READ labelSmall NOTIFY darkChanged)
@@ -50,6 +54,8 @@ public:
     ColorScheme* darkColors() { return &m_darkScheme; }
 
     QColor textColor() const;
+    QColor onPageBackground() const { return textColor(); }
+    QColor onPageBackgroundVariant() const;
     QFont bodySmall() const;
     QFont labelMedium() const;
     QFont labelSmall() const;

@@ -1,0 +1,359 @@
+// A new shop owner's journey through the real program's window: the host with the application
+// library on the embedded backend, in a real X window (xcb; scripts/test.sh runs it under
+// Xvfb). Items are found by object name, accessible name or text, never by position. Every page
+// on the way is saved as a screenshot below the build folder (journey/<theme>/), every text on
+// it must stand out from what is drawn behind it (contrast 3:1 at least), and any QML warning
+// fails the journey. It runs once in the light theme and once in the dark one.
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "host_window.h"
+#include "support/await.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+QStringList& qmlWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+// Every warning that comes from a view or its script fails the journey; all go to the log.
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
+    const bool fromViews = text.contains(QLatin1String(".qml")) || category.startsWith("qt.qml") ||
+                           category == "qml" || category == "js";
+    if (type != QtDebugMsg && type != QtInfoMsg && fromViews)
+        qmlWarnings().append(text);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+double channel(double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double effectiveOpacity(const QQuickItem* item) {
+    double opacity = 1.0;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+struct Theme {
+    const char* name;
+    const char* mode;  // the stored theme mode
+};
+
+class JourneyTest : public ::testing::TestWithParam<Theme> {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "The journey needs an X display (scripts/test.sh starts Xvfb).";
+        qmlWarnings().clear();
+        data = QDir(QStringLiteral(JOURNEY_ARTIFACTS)).filePath(QStringLiteral("data-") + GetParam().name);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        QFile prefs(QDir(data).filePath("preferences.json"));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(QByteArray("{\"app.ostrel_theme_mode\": \"") + GetParam().mode + "\"}");
+        prefs.close();
+        qputenv("OSTREL_DATA_DIR", data.toLocal8Bit());
+        shots = QDir(QStringLiteral(JOURNEY_ARTIFACTS)).filePath(GetParam().name);
+        QDir(shots).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shots));
+
+        host = std::make_unique<HostWindow>(engine::EngineProject(JOURNEY_APP_DATA));
+        ASSERT_TRUE(host->create("ostrel_vodovi_doreva_rava", QPoint(0, 0), QSize(1280, 720)));
+        window = qobject_cast<QQuickWindow*>(host->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
+        window->requestActivate();
+    }
+
+    void TearDown() override {
+        if (!host)
+            return;
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qPrintable(qmlWarnings().join('\n'));
+        host.reset();
+    }
+
+    // Every item of the window, in drawing order (popups last).
+    QList<QQuickItem*> items() const {
+        QList<QQuickItem*> all;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            all.append(item);
+            QList<QQuickItem*> children = item->childItems();
+            std::stable_sort(children.begin(), children.end(),
+                             [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+            for (QQuickItem* child : children)
+                walk(child);
+        };
+        walk(window->contentItem());
+        return all;
+    }
+
+    static bool shown(const QQuickItem* item) {
+        return item && item->isVisible() && effectiveOpacity(item) > 0.01 && item->width() > 0 &&
+               item->height() > 0;
+    }
+
+    static QString accessibleName(QQuickItem* item) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+
+    // The topmost shown item named `name` (object name, accessible name or text).
+    QQuickItem* find(const QString& name) const {
+        QQuickItem* found = nullptr;
+        for (QQuickItem* item : items()) {
+            if (!shown(item))
+                continue;
+            if (item->objectName() == name || item->property("text").toString() == name ||
+                accessibleName(item) == name)
+                found = item;
+        }
+        return found;
+    }
+
+    QQuickItem* waitFor(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+        QQuickItem* item = nullptr;
+        waitUntil([&] { return (item = find(name)) != nullptr; }, timeout);
+        return item;
+    }
+
+    // Scrolls the enclosing flickables until the item is in their view.
+    void reveal(QQuickItem* item) {
+        for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+            const double contentY = p->property("contentY").toDouble();
+            const double maxY = std::max(0.0, p->property("contentHeight").toDouble() - p->height());
+            double target = contentY;
+            if (inView.bottom() > p->height())
+                target = contentY + inView.bottom() - p->height() + 8;
+            if (inView.top() < 0)
+                target = contentY + inView.top() - 8;
+            p->setProperty("contentY", std::clamp(target, 0.0, maxY));
+        }
+        testsupport::drainEvents(std::chrono::milliseconds(50));
+    }
+
+    void click(const QString& name) {
+        QQuickItem* item = waitFor(name);
+        ASSERT_NE(item, nullptr) << "no " << name.toStdString();
+        reveal(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        testsupport::drainEvents(std::chrono::milliseconds(100));
+    }
+
+    void type(const QString& name, const QString& text) {
+        QQuickItem* item = waitFor(name);
+        ASSERT_NE(item, nullptr) << "no " << name.toStdString();
+        reveal(item);
+        QQuickItem* input = item;
+        if (!item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit")) {
+            for (QQuickItem* child : item->findChildren<QQuickItem*>()) {
+                if (child->inherits("QQuickTextInput") || child->inherits("QQuickTextEdit")) {
+                    input = child;
+                    break;
+                }
+            }
+        }
+        input->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        testsupport::drainEvents(std::chrono::milliseconds(50));
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window, k, modifiers);
+        testsupport::drainEvents(std::chrono::milliseconds(200));
+    }
+
+    // Saves the window as the next screenshot and checks the contrast of every text on it.
+    void look(const QString& page) {
+        testsupport::drainEvents(std::chrono::milliseconds(400));
+        const QImage image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QString file =
+            QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(page));
+        image.save(file);
+        const double scale = image.width() / std::max(1.0, double(window->width()));
+        // With a popup open only its texts are read: the rest lies under its shade.
+        QQuickItem* top = nullptr;
+        for (QQuickItem* item : window->contentItem()->childItems()) {
+            if (item->inherits("QQuickOverlay") && item->isVisible()) {
+                for (QQuickItem* popup : item->childItems()) {
+                    if (shown(popup) && popup->objectName() != QLatin1String("transientMessage") &&
+                        !popup->inherits("QQuickToolTip"))
+                        top = popup;
+                }
+            }
+        }
+        for (QQuickItem* item : items()) {
+            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextInput") &&
+                !item->inherits("QQuickTextEdit"))
+                continue;
+            const QString text = item->property("text").toString().trimmed();
+            if (text.isEmpty() || !shown(item))
+                continue;
+            if (item->inherits("QQuickText") && item->property("textFormat").toInt() == 1)
+                continue;  // rich text brings its own colours
+            if (top && !top->isAncestorOf(item))
+                continue;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            bool inView = QRectF(0, 0, window->width(), window->height()).contains(box);
+            for (QQuickItem* p = item->parentItem(); p && inView; p = p->parentItem()) {
+                if (p->clip())
+                    inView = p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(box);
+            }
+            if (!inView)
+                continue;
+            QColor color = item->property("color").value<QColor>();
+            // What lies around the text box: its most common colour.
+            std::map<QRgb, int> counts;
+            const QRect ring = QRectF(box.x() * scale - 3, box.y() * scale - 3, box.width() * scale + 6,
+                                      box.height() * scale + 6)
+                                   .toRect()
+                                   .intersected(image.rect());
+            auto sample = [&](int x, int y) {
+                const QRgb p = image.pixel(x, y);
+                ++counts[qRgb(qRed(p) & 0xf8, qGreen(p) & 0xf8, qBlue(p) & 0xf8)];
+            };
+            for (int x = ring.left(); x <= ring.right(); ++x) {
+                sample(x, ring.top());
+                sample(x, ring.bottom());
+            }
+            for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                sample(ring.left(), y);
+                sample(ring.right(), y);
+            }
+            if (counts.empty())
+                continue;
+            const QColor behind(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                    return a.second < b.second;
+                                })->first);
+            const double alpha = color.alphaF() * effectiveOpacity(item);
+            const QColor drawn = QColor::fromRgbF(alpha * color.redF() + (1 - alpha) * behind.redF(),
+                                                  alpha * color.greenF() + (1 - alpha) * behind.greenF(),
+                                                  alpha * color.blueF() + (1 - alpha) * behind.blueF());
+            const double ratio = contrast(drawn, behind);
+            EXPECT_GE(ratio, 3.0) << page.toStdString() << ": \"" << text.left(60).toStdString()
+                                  << "\" " << drawn.name().toStdString() << " on "
+                                  << behind.name().toStdString() << " (" << file.toStdString() << ")";
+        }
+    }
+
+    QString data;
+    QString shots;
+    int shot = 0;
+    std::unique_ptr<HostWindow> host;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
+    ASSERT_NE(waitFor("createAccountButton", std::chrono::seconds(30)), nullptr);
+    look("sign-in");
+    click("createAccountButton");
+    ASSERT_NE(waitFor("fullNameField"), nullptr);
+    type("fullNameField", "Ngozi Okeke");
+    type("phoneField", "08031234567");
+    type("emailField", QStringLiteral("ngozi-%1@example.com").arg(GetParam().name));
+    type("passwordField", "secret123");
+    type("confirmPasswordField", "secret123");
+    look("create-account");
+    click("createMyAccountButton");
+
+    ASSERT_NE(waitFor("businessNameField", std::chrono::seconds(30)), nullptr);
+    look("onboarding-business");
+    type("businessNameField", "Mama Nkechi Provisions");
+    type("businessTypeField", "Retail");
+    type("countryField", "Nigeria");
+    type("stateField", "Lagos");
+    type("cityField", "Ikeja");
+    type("businessAddressField", "12 Allen Avenue");
+    click("continueButton");
+    ASSERT_NE(waitFor("logoBox"), nullptr);
+    look("onboarding-profile");
+    click("continueButton");
+
+    ASSERT_NE(waitFor("menuEntry0", std::chrono::seconds(30)), nullptr);
+    ASSERT_NE(waitFor("menuEntry11", std::chrono::seconds(30)), nullptr);
+    look("home");
+
+    // Every entry of the menu opens, and Escape, Alt+Left and the mouse's back button each
+    // bring the owner home again.
+    const struct {
+        int index;
+        const char* page;
+    } entries[] = {{1, "customers"}, {2, "products"}, {3, "sales"},     {4, "credit-book"},
+                   {5, "expenses"},  {6, "reports"},  {7, "activity"}, {9, "users"},
+                   {10, "branches"}, {11, "settings"}};
+    int way = 0;
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.page);
+        click(QStringLiteral("menuEntry%1").arg(entry.index));
+        look(entry.page);
+        switch (way++ % 3) {
+            case 0:
+                key(Qt::Key_Escape);
+                break;
+            case 1:
+                key(Qt::Key_Left, Qt::AltModifier);
+                break;
+            default:
+                QTest::mouseClick(window, Qt::BackButton, {}, QPoint(700, 400));
+                testsupport::drainEvents(std::chrono::milliseconds(200));
+                break;
+        }
+        EXPECT_NE(waitFor("counterGrid", std::chrono::seconds(5)), nullptr)
+            << "not back home from " << entry.page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, JourneyTest,
+                         ::testing::Values(Theme{"light", "light"}, Theme{"dark", "dark"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(recordMessage);
+    // Without a display (a plain ctest run, the test listing) the journey cannot run.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
+    QCoreApplication::setApplicationName("THE VORNAK");
+    QApplication application(argc, argv);
+    QQuickStyle::setStyle("Material");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
