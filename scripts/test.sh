@@ -10,4 +10,9 @@ export QT_QPA_PLATFORM=offscreen
 # The REST backend's tests need the local emulators; they stop again when this script ends.
 source "$root/scripts/emulators.sh"
 emulators_start
-ctest --preset default
+# The journey test drives the program's real window (xcb): without a display it runs in Xvfb.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x800x24" ctest --preset default
+else
+  ctest --preset default
+fi

@@ -33,6 +33,9 @@ Item {
         topMargin: 16
         bottomMargin: 24
         model: activityLog.loading ? [] : activityLog.cards
+        // No current card: a list with a current item gives it the focus whenever the model
+        // changes, which took the keyboard from the search field in the heading at each reload.
+        currentIndex: -1
         onDragEnded: {
             if (verticalOvershoot < -view.pullThreshold)
                 activityLog.refresh();

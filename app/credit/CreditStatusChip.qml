@@ -10,6 +10,10 @@ Rectangle {
     property bool paid: false
 
     readonly property color tone: paid ? Material.color(Material.Green) : Material.color(Material.Orange)
+    // The text in the light theme takes the darkest shade, which reads on the pale tint.
+    readonly property color textTone: Material.theme === Material.Dark ? tone
+        : (paid ? Material.color(Material.Green, Material.Shade900)
+                : Material.color(Material.DeepOrange, Material.Shade900))
 
     implicitWidth: label.implicitWidth + 20
     implicitHeight: label.implicitHeight + 8
@@ -21,7 +25,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: chip.text
-        color: chip.tone
+        color: chip.textTone
         font.bold: true
         font.pixelSize: 12
     }

@@ -70,6 +70,8 @@ ItemDelegate {
                     }
                     ToolTip.visible: hovered
                     ToolTip.text: "Create Invoice"
+                    objectName: "createInvoiceButton"
+                    Accessible.name: "Create Invoice"
                     onClicked: card.invoiceClicked()
                 }
                 ToolButton {

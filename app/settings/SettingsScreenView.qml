@@ -74,7 +74,9 @@ Item {
                 font.pixelSize: 12
                 font.bold: true
                 font.letterSpacing: 1.2
-                color: AppTheme.colors.primary
+                // On the dark page background in both themes: the light theme takes its
+                // accent in the tone made for dark grounds.
+                color: AppTheme.dark ? AppTheme.colors.primary : AppTheme.colors.inversePrimary
             }
             delegate: SettingsCard {
                 required property var modelData

@@ -4,9 +4,9 @@ import QtQuick.Controls.Material
 import Ostrel.App
 
 // A dialog in the app's colours: a popup shown in the window's overlay does not take the theme
-// of the page that opens it. Every dialog answers the keyboard the same way: Enter presses its
-// submit button (in a multi-line field it starts a new line), Escape its cancel button, and the
-// first field takes the focus when it opens.
+// of the page that opens it. Every dialog answers the keyboard the same way: Enter in one of its
+// fields presses its submit button (a multi-line field keeps Enter for a new line), Escape its
+// cancel button, and the first field takes the focus when it opens.
 Dialog {
     id: dialog
 
@@ -26,12 +26,15 @@ Dialog {
         const walk = item => {
             if (!item || !item.visible)
                 return;
-            if (item instanceof AbstractButton) {
+            // A button of any style (the type test does not see through the styles' types).
+            if (item.pressed !== undefined && typeof item.toggle === "function") {
                 found.push(item);
                 return;
             }
-            for (let i = 0; i < item.children.length; ++i)
-                walk(item.children[i]);
+            // A button box holds its buttons as its content, inside a list view.
+            const inner = item.contentChildren !== undefined ? item.contentChildren : item.children;
+            for (let i = 0; i < inner.length; ++i)
+                walk(inner[i]);
         };
         walk(dialog.footer);
         found.sort((a, b) => a.mapToItem(null, 0, 0).x - b.mapToItem(null, 0, 0).x);
@@ -97,20 +100,18 @@ Dialog {
         return item.activeFocus ? item : null;
     }
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.opened
-        onActivated: {
-            // A multi-line field keeps its Enter: a new line.
-            const focused = dialog.focusedItem(dialog.contentItem);
-            if (focused instanceof TextEdit && !focused.readOnly) {
-                if (focused.selectedText.length > 0)
-                    focused.remove(focused.selectionStart, focused.selectionEnd);
-                focused.insert(focused.cursorPosition, "\n");
-                return;
-            }
-            dialog.submit();
+    // Enter in a single-line field submits (a multi-line field keeps its Enter for a new line).
+    property var connectedFields: []
+    function connectFields(item) {
+        if (!item)
+            return;
+        if (item instanceof TextInput && item.accepted !== undefined
+                && dialog.connectedFields.indexOf(item) < 0) {
+            dialog.connectedFields.push(item);
+            item.accepted.connect(() => { if (dialog.opened) dialog.submit() });
         }
+        for (let i = 0; i < item.children.length; ++i)
+            dialog.connectFields(item.children[i]);
     }
     // A dialog that closes on Escape already rejects itself then.
     Shortcut {
@@ -120,6 +121,7 @@ Dialog {
     }
 
     onOpened: {
+        dialog.connectFields(dialog.contentItem);
         const focused = dialog.focusedItem(dialog.contentItem);
         if (focused && (focused instanceof TextInput || focused instanceof TextEdit))
             return;

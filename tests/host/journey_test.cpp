@@ -133,13 +133,42 @@ protected:
     QQuickItem* find(const QString& name) const {
         QQuickItem* found = nullptr;
         for (QQuickItem* item : items()) {
-            if (!shown(item))
+            if (!shown(item) || item->inherits("QQuickPlaceholderText"))
                 continue;
             if (item->objectName() == name || item->property("text").toString() == name ||
-                accessibleName(item) == name)
+                item->property("placeholderText").toString() == name || accessibleName(item) == name)
                 found = item;
         }
         return found;
+    }
+
+    // The topmost shown text item whose text begins with `start` (a list entry).
+    QQuickItem* findStarting(const QString& start) const {
+        QQuickItem* found = nullptr;
+        for (QQuickItem* item : items()) {
+            if (shown(item) && item->inherits("QQuickText") &&
+                item->property("text").toString().startsWith(start))
+                found = item;
+        }
+        return found;
+    }
+
+    void clickItem(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        reveal(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        testsupport::drainEvents(std::chrono::milliseconds(150));
+        QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+    }
+
+    // Opens a drop-down list and picks the entry that begins with `entry`.
+    void choose(const QString& box, const QString& entry) {
+        click(box);
+        QQuickItem* option = nullptr;
+        waitUntil([&] { return (option = findStarting(entry)) != nullptr; }, std::chrono::seconds(5));
+        clickItem(option);
+        testsupport::drainEvents(std::chrono::milliseconds(300));
     }
 
     QQuickItem* waitFor(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
@@ -173,6 +202,7 @@ protected:
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
         testsupport::drainEvents(std::chrono::milliseconds(100));
+        QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
     }
 
     void type(const QString& name, const QString& text) {
@@ -197,6 +227,16 @@ protected:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(window, k, modifiers);
         testsupport::drainEvents(std::chrono::milliseconds(200));
+    }
+
+    std::string stacks() const {
+        std::string out;
+        for (QQuickItem* item : items()) {
+            if (item->inherits("QQuickStackView"))
+                out += " stack depth " + std::to_string(item->property("depth").toInt()) +
+                       (item->isVisible() ? " shown" : " hidden");
+        }
+        return out;
     }
 
     // Saves the window as the next screenshot and checks the contrast of every text on it.
@@ -225,10 +265,19 @@ protected:
             const QString text = item->property("text").toString().trimmed();
             if (text.isEmpty() || !shown(item))
                 continue;
+            // A field's hint is not read here: the style draws it faint on purpose.
+            if (item->inherits("QQuickPlaceholderText"))
+                continue;
             if (item->inherits("QQuickText") && item->property("textFormat").toInt() == 1)
                 continue;  // rich text brings its own colours
             if (top && !top->isAncestorOf(item))
                 continue;
+            bool inToolTip = false;
+            for (QQuickItem* p = item; p && !inToolTip; p = p->parentItem())
+                inToolTip = p->parent() && p->parent()->inherits("QQuickToolTip");
+            if (inToolTip)
+                continue;  // a hover hint in its fade
+
             const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             bool inView = QRectF(0, 0, window->width(), window->height()).contains(box);
             for (QQuickItem* p = item->parentItem(); p && inView; p = p->parentItem()) {
@@ -238,10 +287,15 @@ protected:
             if (!inView)
                 continue;
             QColor color = item->property("color").value<QColor>();
-            // What lies around the text box: its most common colour.
+            // What lies around the text: the most common colour on a ring just outside its box,
+            // or just inside it where the item pads its text (a dialog's title spans the
+            // dialog's edge).
             std::map<QRgb, int> counts;
-            const QRect ring = QRectF(box.x() * scale - 3, box.y() * scale - 3, box.width() * scale + 6,
-                                      box.height() * scale + 6)
+            const bool padded = item->property("topPadding").toDouble() > 2 &&
+                                item->property("leftPadding").toDouble() > 2;
+            const double grow = padded ? -1 : 3;
+            const QRect ring = QRectF(box.x() * scale - grow, box.y() * scale - grow,
+                                      box.width() * scale + 2 * grow, box.height() * scale + 2 * grow)
                                    .toRect()
                                    .intersected(image.rect());
             auto sample = [&](int x, int y) {
@@ -308,6 +362,81 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
     ASSERT_NE(waitFor("menuEntry0", std::chrono::seconds(30)), nullptr);
     ASSERT_NE(waitFor("menuEntry11", std::chrono::seconds(30)), nullptr);
     look("home");
+
+    // A customer, typed into the dialog and saved with Enter.
+    click("menuEntry1");
+    click("Add Customer");
+    ASSERT_NE(waitFor("Customer name"), nullptr);
+    type("Customer name", "Adaeze Okafor");
+    type("Phone number", "08021112222");
+    look("customer-dialog");
+    // Escape cancels, and the dialog comes back empty with its first field focused.
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return find("Customer name") == nullptr; })) << "Escape kept the dialog";
+    click("Add Customer");
+    ASSERT_NE(waitFor("Customer name"), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return find("Customer name")->hasActiveFocus(); }))
+        << "the first field has no focus";
+    type("Customer name", "Adaeze Okafor");
+    type("Phone number", "08021112222");
+    key(Qt::Key_Return);
+    ASSERT_NE(waitFor("Adaeze Okafor"), nullptr);
+    look("customer-added");
+    key(Qt::Key_Escape);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
+
+    // A product.
+    click("menuEntry2");
+    click("addProductButton");
+    ASSERT_NE(waitFor("nameField"), nullptr);
+    type("nameField", "Peak Milk Tin");
+    type("buyingField", "1000");
+    type("sellingField", "1500");
+    type("stockField", "50");
+    look("product-dialog");
+    key(Qt::Key_Return);
+    ASSERT_NE(waitFor("Peak Milk Tin"), nullptr);
+    look("product-added");
+    key(Qt::Key_Escape);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
+
+    // A cash, a transfer and a credit sale.
+    click("menuEntry3");
+    ASSERT_NE(waitFor("completeSale"), nullptr);
+    for (const char* payment : {"Cash", "Transfer", "Credit"}) {
+        SCOPED_TRACE(payment);
+        choose("saleCustomer", "Adaeze Okafor");
+        choose("saleProduct", "Peak Milk Tin");
+        choose("salePaymentType", payment);
+        if (QLatin1String(payment) == QLatin1String("Credit")) {
+            // The due date: the 15th of next month.
+            clickItem(findStarting("Payment Due Date"));
+            click("\u203a");
+            click("15");
+        }
+        look(QStringLiteral("sale-%1").arg(QString::fromLatin1(payment).toLower()));
+        click("completeSale");
+        testsupport::drainEvents(std::chrono::milliseconds(1500));
+    }
+    look("sales-history");
+
+    // The invoice of a sale, left with Escape.
+    const std::function<void()> leaves[] = {
+        [&] { key(Qt::Key_Escape); },
+    };
+    int n = 0;
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(n);
+        click("createInvoiceButton");
+        ASSERT_NE(waitFor("invoiceBack"), nullptr) << "no invoice page";
+        if (n++ == 0)
+            look("invoice");
+        leave();
+        EXPECT_TRUE(waitUntil([&] { return find("invoiceBack") == nullptr && find("completeSale"); }))
+            << "the invoice page cannot be left" << stacks();
+    }
+    key(Qt::Key_Escape);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
 
     // Every entry of the menu opens, and Escape, Alt+Left and the mouse's back button each
     // bring the owner home again.
