@@ -14,7 +14,8 @@ Item {
     Popup {
         id: bar
         objectName: "transientMessage"
-        visible: TransientMessages.showing
+        // Only in a window: a host not yet shown has none to open the popup in.
+        visible: TransientMessages.showing && host.Window.window !== null
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
