@@ -198,11 +198,7 @@ protected:
     void click(const QString& name) {
         QQuickItem* item = waitFor(name);
         ASSERT_NE(item, nullptr) << "no " << name.toStdString();
-        reveal(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-        testsupport::drainEvents(std::chrono::milliseconds(100));
-        QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+        clickItem(item);
     }
 
     void type(const QString& name, const QString& text) {
