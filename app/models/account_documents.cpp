@@ -70,6 +70,11 @@ cloud::DocumentReference userInvoiceCounter(const cloud::Firestore& db, const st
     return userCollection(db, uid, kSettings).doc(kInvoiceSettings);
 }
 
+cloud::DocumentReference companyInvoiceCounter(const cloud::Firestore& db,
+                                               const std::string& companyId) {
+    return companyCollection(db, companyId, kSettings).doc(kCompanyInvoiceCounter);
+}
+
 cloud::DocumentReference platformOwner(const cloud::Firestore& db, const std::string& uid) {
     return db.collection(kPlatformOwners).doc(checkedId("user", uid));
 }

@@ -34,6 +34,7 @@ inline constexpr const char* kInvoices = "invoices";
 inline constexpr const char* kSettings = "settings";
 // users/{uid}/settings/invoice holds the invoice counter.
 inline constexpr const char* kInvoiceSettings = "invoice";
+inline constexpr const char* kCompanyInvoiceCounter = "invoiceCounter";
 inline constexpr const char* kLastNumber = "lastNumber";
 
 // users/{uid}
@@ -209,6 +210,10 @@ cloud::DocumentReference userProfile(const cloud::Firestore& db, const std::stri
 cloud::CollectionReference userCollection(const cloud::Firestore& db, const std::string& uid,
                                           const char* name);
 cloud::DocumentReference userInvoiceCounter(const cloud::Firestore& db, const std::string& uid);
+// companies/{companyId}/settings/invoiceCounter: the counter all of a company's accounts draw
+// their invoice numbers from.
+cloud::DocumentReference companyInvoiceCounter(const cloud::Firestore& db,
+                                               const std::string& companyId);
 cloud::DocumentReference platformOwner(const cloud::Firestore& db, const std::string& uid);
 
 cloud::CollectionReference companies(const cloud::Firestore& db);

@@ -45,6 +45,10 @@ Item {
                 screen: transactions
             }
 
+            OfflineSalesAttentionCard {
+                Layout.fillWidth: true
+            }
+
             Loader {
                 Layout.fillWidth: true
                 active: view.historyComponent !== null

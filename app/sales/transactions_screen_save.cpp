@@ -40,6 +40,23 @@ QString text(const std::string& prefix, std::exception_ptr error) {
     return QString::fromStdString(prefix + errorText(error));
 }
 
+// The sale is stored; a page cache that cannot follow only costs the offline view, so its
+// failure is logged and never reported as a failed sale.
+QCoro::Task<void> followInCaches(std::vector<Product> products,
+                                 std::vector<BusinessTransaction> transactions, std::string userId,
+                                 std::string label) {
+    try {
+        auto productsSaving = ProductOfflineCacheService::instance().updateProducts(
+            std::move(products), userId);
+        co_await productsSaving;
+        auto salesSaving = TransactionOfflineCacheService::instance().saveTransactions(
+            std::move(transactions), userId);
+        co_await salesSaving;
+    } catch (...) {
+        log(label + " CACHE ERROR: " + errorText(std::current_exception()));
+    }
+}
+
 }  // namespace
 
 std::string TransactionsScreen::nextSaleId() {
@@ -261,19 +278,8 @@ QCoro::Task<void> TransactionsScreen::_saveOfflineSale(Customer customer, Produc
     applySale(withStock(*listed, listed->stockQuantity() - quantity), sale);
     setQuantityText(QStringLiteral("1"));
     if (!userId.empty()) {
-        // The sale is stored; a cache that cannot follow only costs the offline view.
-        try {
-            auto productsSaving =
-                ProductOfflineCacheService::instance().updateProducts(_products, userId);
-            co_await productsSaving;
-            if (!self)
-                co_return;
-            auto salesSaving =
-                TransactionOfflineCacheService::instance().saveTransactions(_transactions, userId);
-            co_await salesSaving;
-        } catch (...) {
-            log("OFFLINE SALE CACHE ERROR: " + errorText(std::current_exception()));
-        }
+        auto following = followInCaches(_products, _transactions, userId, "OFFLINE SALE");
+        co_await following;
     }
     if (self)
         _showMessage(kOfflineSaved);
@@ -307,14 +313,8 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineCreditSale(Customer customer,
         applySale(withStock(*listed, listed->stockQuantity() - quantity), sale);
         setQuantityText(QStringLiteral("1"));
         if (!userId.empty()) {
-            auto productsSaving =
-                ProductOfflineCacheService::instance().updateProducts(_products, userId);
-            co_await productsSaving;
-            if (!self)
-                co_return;
-            auto salesSaving =
-                TransactionOfflineCacheService::instance().saveTransactions(_transactions, userId);
-            co_await salesSaving;
+            auto following = followInCaches(_products, _transactions, userId, "CREDIT SALE");
+            co_await following;
         }
         if (self)
             _showMessage(QString::fromStdString(kCreditSaved + invoiceNumber));

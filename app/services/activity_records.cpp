@@ -180,4 +180,26 @@ cloud::Map productRestocked(const std::string& id, const Product& product, int64
     return record;
 }
 
+cloud::Map offlineSaleDiscarded(const std::string& id, const std::string& operationId,
+                                const cloud::Map& sale, const std::string& reason,
+                                const Performer& performer, const std::string& timestamp) {
+    cloud::Map record;
+    record.set("id", id);
+    record.set("action", kOfflineSaleDiscarded);
+    record.set("entityType", "transaction");
+    record.set("entityId", trimmedText(sale.get("id")));
+    record.set("entityName", trimmedText(sale.get("customerName")));
+    record.set("operationId", operationId);
+    for (const char* field : {"customerId", "customerName", "productId", "productName", "quantity",
+                              "unitPrice", "totalAmount", "branchId"}) {
+        const cloud::Value& value = sale.get(field);
+        if (!value.isNull())
+            record.set(field, value);
+    }
+    record.set("reason", reason);
+    appendPerformer(record, performer);
+    record.set("timestamp", timestamp);
+    return record;
+}
+
 }  // namespace ostrel::activity

@@ -25,6 +25,7 @@ inline constexpr const char* kCustomerRestored = "customer_restored";
 inline constexpr const char* kTransactionCreated = "transaction_created";
 inline constexpr const char* kProductAdded = "product_added";
 inline constexpr const char* kProductRestocked = "product_restocked";
+inline constexpr const char* kOfflineSaleDiscarded = "offline_sale_discarded";
 
 // The signed-in account as the records name it.
 struct Performer {
@@ -74,6 +75,12 @@ cloud::Map productAdded(const std::string& id, const Product& product, const Per
 // `product` as it is after the restock.
 cloud::Map productRestocked(const std::string& id, const Product& product, int64_t restockQuantity,
                             const Performer& performer, const std::string& timestamp);
+
+// A pending offline sale a person discarded: `sale` is its stored sale map as it was (it may
+// not convert to a sale), `reason` why the store had refused it.
+cloud::Map offlineSaleDiscarded(const std::string& id, const std::string& operationId,
+                                const cloud::Map& sale, const std::string& reason,
+                                const Performer& performer, const std::string& timestamp);
 
 // A value's text form, trimmed ("" for none).
 std::string trimmedText(const cloud::Value& value);

@@ -7,6 +7,30 @@
 namespace ostrel {
 namespace {
 
+class EditOfStore final : public LocalPreferences::Edit {
+public:
+    explicit EditOfStore(prefs::Preferences::Editor& editor) : m_editor(editor) {}
+    std::optional<std::string> getString(const std::string& key) override {
+        return m_editor.getString(key);
+    }
+    void setString(const std::string& key, std::string value) override {
+        m_editor.setString(key, std::move(value));
+    }
+
+private:
+    prefs::Preferences::Editor& m_editor;
+};
+
+QCoro::Task<void> editStore(std::shared_ptr<prefs::Preferences> store,
+                            std::function<void(LocalPreferences::Edit&)> change) {
+    auto adapted = [change = std::move(change)](prefs::Preferences::Editor& editor) {
+        EditOfStore edit(editor);
+        change(edit);
+    };
+    auto editing = store->edit(std::move(adapted));
+    co_await std::move(editing);
+}
+
 class SharedStore final : public LocalPreferences {
 public:
     QCoro::Task<std::optional<std::string>> getString(std::string key) override {
@@ -22,6 +46,11 @@ public:
         auto store = co_await prefs::Preferences::getInstance();
         auto removal = store->remove(std::move(key));
         co_await std::move(removal);
+    }
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        auto store = co_await prefs::Preferences::getInstance();
+        auto editing = editStore(store, std::move(change));
+        co_await std::move(editing);
     }
 };
 
@@ -41,6 +70,10 @@ public:
         auto store = m_store;
         auto removal = store->remove(std::move(key));
         co_await std::move(removal);
+    }
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        auto editing = editStore(m_store, std::move(change));
+        co_await std::move(editing);
     }
 
 private:

@@ -3,6 +3,7 @@
 // The texts that the offline lists and the page caches keep in the local preferences store,
 // behind a small interface so that tests can use a store of their own or one that fails.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,19 @@ public:
     // Completes once the key is gone (absent already is fine); throws when the store cannot
     // write. A store that cannot remove keys says so by throwing.
     [[nodiscard]] virtual QCoro::Task<void> remove(std::string key);
+
+    // The texts one edit reads and writes: the store's current content.
+    class Edit {
+    public:
+        virtual ~Edit() = default;
+        virtual std::optional<std::string> getString(const std::string& key) = 0;
+        virtual void setString(const std::string& key, std::string value) = 0;
+    };
+    // Runs `change` on the current content and stores what it set in one write, holding the
+    // store's lock throughout (other processes on the same store included), so that a read
+    // and the write that follows it can never lose another writer's change. A `change` that
+    // throws stores nothing.
+    [[nodiscard]] virtual QCoro::Task<void> edit(std::function<void(Edit&)> change) = 0;
 
     // The process-wide store, looked up at every call (so a store set with
     // prefs::Preferences::setInstanceForTesting is used from then on).

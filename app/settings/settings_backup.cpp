@@ -1,6 +1,7 @@
 #include "settings_backup.h"
 
 #include <nlohmann/json.hpp>
+#include <prefs/json_depth.h>
 #include <prefs/preferences.h>
 
 #include <limits>
@@ -106,9 +107,12 @@ std::string buildBackup(const prefs::Preferences& store, const std::string& uid)
 
 BackupRecord parseBackup(const std::string& text) {
     Json record;
+    if (prefs::nestsDeeperThan(text))
+        throw BackupError("The backup is not a backup record.");
     try {
         record = Json::parse(text);
-    } catch (const Json::parse_error&) {
+    } catch (const Json::exception&) {
+        // Malformed, or a number beyond the range of a double.
         throw BackupError("The backup is not valid JSON.");
     }
     if (!record.is_object())
@@ -148,16 +152,17 @@ BackupRecord parseBackup(const std::string& text) {
 
 QCoro::Task<void> applyBackup(std::shared_ptr<prefs::Preferences> store, std::string uid,
                               BackupRecord record) {
-    for (int i = 0; i < BackupRecord::kTextCount; ++i) {
-        if (!record.texts[i])
-            continue;
-        auto writing = store->setString(storedKeyOf(i, uid), *record.texts[i]);
-        co_await std::move(writing);
-    }
-    if (record.defaultLowStockLimit) {
-        auto writing = store->setInt(kLowStockKey, *record.defaultLowStockLimit);
-        co_await std::move(writing);
-    }
+    // One write: a failure leaves every value as it was, never half a restore.
+    auto change = [&](prefs::Preferences::Editor& editor) {
+        for (int i = 0; i < BackupRecord::kTextCount; ++i) {
+            if (record.texts[i])
+                editor.setString(storedKeyOf(i, uid), *record.texts[i]);
+        }
+        if (record.defaultLowStockLimit)
+            editor.setInt(kLowStockKey, *record.defaultLowStockLimit);
+    };
+    auto writing = store->edit(change);
+    co_await std::move(writing);
 }
 
 }  // namespace ostrel::settings

@@ -70,7 +70,7 @@ public:
 // Checks the whole text before anything is stored: a JSON object with only the record's keys,
 // each null or of its type (a known currency code, a whole number of 0 or more).
 BackupRecord parseBackup(const std::string& text);
-// Stores the record's present values in the record's order.
+// Stores the record's present values in one write of the store: all of them or none.
 [[nodiscard]] QCoro::Task<void> applyBackup(std::shared_ptr<prefs::Preferences> store,
                                             std::string uid, BackupRecord record);
 

@@ -3,12 +3,18 @@
 #include <QQuickStyle>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "host_window.h"
+#include "prefs/app_data.h"
+#include "prefs/instance_lock.h"
 
 namespace {
 
@@ -24,12 +30,28 @@ std::vector<std::string> collectLaunchArguments() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything the program creates (its data folder, store, preferences, session) is the
+    // user's own from the moment it exists.
+    ::umask(077);
     // These two name the folder of the stored preferences: they must not change.
     QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
     QCoreApplication::setApplicationName("THE VORNAK");
     // A widgets application: the system print dialog needs one.
     QApplication application(argc, argv);
     QQuickStyle::setStyle("Material");
+
+    // One window a user and data folder: two copies would work on one store at once.
+    std::unique_ptr<prefs::InstanceLock> instance;
+    try {
+        instance = prefs::InstanceLock::tryAcquire(prefs::ensureApplicationDataFolder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "THE VORNAK: %s\n", e.what());
+        return 1;
+    }
+    if (!instance) {
+        std::fprintf(stderr, "THE VORNAK is already running for this user and data folder.\n");
+        return 3;
+    }
 
     engine::EngineProject project("data");
     project.entrypointArguments = collectLaunchArguments();

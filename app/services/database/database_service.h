@@ -86,6 +86,9 @@ public:
     [[nodiscard]] QCoro::Task<void> logTransactionActivity(BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> logProductAdded(Product product);
     [[nodiscard]] QCoro::Task<void> logProductRestocked(Product product, int64_t restockQuantity);
+    // The activity record of a pending offline sale discarded by the signed-in account.
+    [[nodiscard]] QCoro::Task<void> logOfflineSaleDiscarded(std::string operationId,
+                                                            cloud::Map sale, std::string reason);
 
     // Store transactions.
     [[nodiscard]] QCoro::Task<std::string> generateInvoiceNumber();
@@ -95,6 +98,11 @@ public:
     [[nodiscard]] QCoro::Task<std::string> saveOfflineSale(std::string customerPhone,
                                                            BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> recordCreditPayment(CreditPayment payment);
+    // Writes the record only where none is stored under its id, in one transaction; true when
+    // written. A record already stored (a save that timed out after the store wrote it, then
+    // queued) keeps its stock, prices and name.
+    [[nodiscard]] QCoro::Task<bool> createProductIfAbsent(Product product);
+    [[nodiscard]] QCoro::Task<bool> createCustomerIfAbsent(Customer customer);
     // An online cash or transfer sale with its drawn number: checks and lowers the stored stock
     // and writes the sale (company and own copy) and its unpaid invoice in one transaction,
     // then its activity record. Returns the product as written.

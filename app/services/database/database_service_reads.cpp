@@ -5,8 +5,10 @@
 
 #include "models/account_documents.h"
 #include "models/field_rules.h"
+#include "models/record_errors.h"
 #include "services/database/database_service.h"
 #include "services/database/reads_scope.h"
+#include "services/diagnostics.h"
 
 namespace ostrel {
 
@@ -30,14 +32,26 @@ constexpr const char* kDate = "date";
 constexpr const char* kTimestamp = "timestamp";
 constexpr const char* kCustomerBranchId = "customerBranchId";
 
-// One malformed document fails the whole list: the conversion error reaches the caller.
+// A document that does not convert is left out, so that one damaged record never hides the
+// others; its path and the count of those left out reach the debug console. Nothing is written
+// to it.
 template <typename Record>
 std::vector<Record> convertAll(const cloud::QuerySnapshot& snapshot) {
     const DateTime::ConversionRun run;
     std::vector<Record> records;
     records.reserve(snapshot.size());
-    for (const auto& doc : snapshot.docs())
-        records.push_back(Record::fromMap(doc.data()));
+    std::vector<std::string> unreadable;
+    for (const auto& doc : snapshot.docs()) {
+        try {
+            records.push_back(Record::fromMap(doc.data()));
+        } catch (const RecordError& e) {
+            unreadable.push_back(doc.reference().path());
+            log("UNREADABLE RECORD LEFT OUT: " + doc.reference().path() + ": " + e.what());
+        }
+    }
+    if (!unreadable.empty())
+        log("LIST READ: " + std::to_string(unreadable.size()) + " of " +
+            std::to_string(snapshot.size()) + " records could not be read");
     return records;
 }
 

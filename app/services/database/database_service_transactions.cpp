@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <cloud/path.h>
 
@@ -40,6 +42,64 @@ constexpr const char* kInvalidBalance = "This credit account holds an invalid ba
 
 cloud::DocumentReference counterDocument(const cloud::DocumentReference& user) {
     return user.collection("settings").doc("invoice");
+}
+
+// Where a draw takes its number: one counter for all accounts of a company, so that the owner
+// and the staff never print the same number; an account without a company keeps its own.
+// `seeds` are the accounts' own counters that a company counter not yet stored starts above.
+struct CounterSource {
+    cloud::DocumentReference counter;
+    std::vector<cloud::DocumentReference> seeds;
+};
+
+QCoro::Task<CounterSource> counterSourceFor(cloud::Firestore db, cloud::DocumentReference user,
+                                            std::string companyId) {
+    CounterSource source;
+    if (companyId.empty()) {
+        source.counter = counterDocument(user);
+        co_return source;
+    }
+    const auto company = docs::company(db, companyId);
+    source.counter = docs::companyInvoiceCounter(db, companyId);
+    auto probing = source.counter.get();
+    const auto existing = co_await std::move(probing);
+    if (existing.exists())
+        co_return source;
+
+    std::set<std::string> uids{user.id()};
+    auto companyReading = company.get();
+    const auto companySnap = co_await std::move(companyReading);
+    const std::string owner = fields::textForm(companySnap.data().get(docs::companyField::kOwnerId));
+    if (!owner.empty())
+        uids.insert(owner);
+    auto membersReading = company.collection(docs::kMembers).get();
+    const auto members = co_await std::move(membersReading);
+    for (const auto& member : members.docs()) {
+        const std::string uid = fields::textForm(member.data().get(docs::memberField::kUserId));
+        if (!uid.empty())
+            uids.insert(uid);
+    }
+    for (const auto& uid : uids) {
+        if (!cloud::segmentProblem(uid))
+            source.seeds.push_back(counterDocument(db.collection("users").doc(uid)));
+    }
+    co_return source;
+}
+
+int64_t nextCounterValue(const cloud::DocumentSnapshot& counter);
+
+// The next value of the source's counter, read inside transaction `t`.
+QCoro::Task<int64_t> drawNext(cloud::Transaction& t, const CounterSource& source) {
+    const auto snap = co_await t.get(source.counter);
+    if (snap.exists() || source.seeds.empty())
+        co_return nextCounterValue(snap);
+    int64_t highest = 0;
+    for (const auto& seed : source.seeds) {
+        const auto seedSnap = co_await t.get(seed);
+        if (seedSnap.exists())
+            highest = std::max(highest, nextCounterValue(seedSnap) - 1);
+    }
+    co_return highest + 1;
 }
 
 // `lastNumber` truncated, plus one; 1 without a numeric `lastNumber`. A value that cannot be
@@ -91,7 +151,7 @@ struct SaleDocuments {
     cloud::DocumentReference marker;
     cloud::DocumentReference companySale;
     cloud::DocumentReference invoice;
-    cloud::DocumentReference counter;
+    CounterSource counter;
     cloud::DocumentReference creditAccount;  // credit sales only
     cloud::DocumentReference creditEntry;    // credit sales only
 };
@@ -111,7 +171,6 @@ SaleDocuments saleDocuments(const cloud::Firestore& db, const cloud::DocumentRef
     docs.marker = user.collection("transactions").doc(sale.id());
     docs.companySale = company.collection("transactions").doc(sale.id());
     docs.invoice = user.collection("invoices").doc(sale.id());
-    docs.counter = counterDocument(user);
     if (kind == SaleKind::Credit) {
         docs.creditAccount = company.collection("creditAccounts").doc(sale.customerId());
         docs.creditEntry = docs.creditAccount.collection("entries").doc(sale.id());
@@ -223,16 +282,15 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
                 account = CreditAccount::fromMap(accountSnap.data());
         }
 
-        const auto counterSnap = co_await t.get(docs.counter);
         const int year = currentLocalYear();
-        const int64_t next = nextCounterValue(counterSnap);
+        const int64_t next = co_await drawNext(t, docs.counter);
         const std::string number = invoiceNumberFor(year, next);
 
         const auto merge = cloud::SetOptions::Merge();
         cloud::Map stock;
         stock.set("stockQuantity", cloud::Value(available - sale.quantity()));
         t.update(docs.product, std::move(stock));
-        t.set(docs.counter, counterWrite(next), merge);
+        t.set(docs.counter.counter, counterWrite(next), merge);
         t.set(docs.marker, sale.toMap());
         t.set(docs.companySale, sale.toMap(), merge);
         if (kind == SaleKind::Credit) {
@@ -247,16 +305,58 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
     co_return co_await db.runTransaction(handler);
 }
 
+QCoro::Task<bool> createIfAbsent(cloud::Firestore db, cloud::DocumentReference ref,
+                                 cloud::Map data) {
+    auto handler = [ref, data](cloud::Transaction& t) -> QCoro::Task<bool> {
+        const auto snap = co_await t.get(ref);
+        if (snap.exists())
+            co_return false;
+        t.set(ref, data);
+        co_return true;
+    };
+    co_return co_await db.runTransaction(handler);
+}
+
 }  // namespace
+
+QCoro::Task<bool> DatabaseService::createProductIfAbsent(Product product) {
+    auto* self = this;
+    const auto companyId = co_await self->_companyId();
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("product", product.id());
+    auto ref = docs::company(self->m_db, companyId).collection("products").doc(product.id());
+    auto creating = createIfAbsent(self->m_db, std::move(ref), product.toMap());
+    co_return co_await std::move(creating);
+}
+
+QCoro::Task<bool> DatabaseService::createCustomerIfAbsent(Customer customer) {
+    auto* self = this;
+    const auto profile = co_await self->_getCurrentUserProfile();
+    const std::string companyId = companyIdOf(profile);
+    if (companyId.empty())
+        throw ServiceError(messages::kCompanyMissing);
+    detail::requireSegment("company", companyId);
+    detail::requireSegment("customer", customer.id());
+    auto ref = docs::company(self->m_db, companyId).collection("customers").doc(customer.id());
+    auto creating = createIfAbsent(self->m_db, std::move(ref), customer.toMap());
+    co_return co_await std::move(creating);
+}
 
 QCoro::Task<std::string> DatabaseService::generateInvoiceNumber() {
     cloud::Firestore db = m_db;
-    const auto counter = counterDocument(_userDocument());
-    auto handler = [counter](cloud::Transaction& t) -> QCoro::Task<std::string> {
-        const auto snap = co_await t.get(counter);
+    const auto user = _userDocument();
+    // An account without a profile or company draws from its own counter.
+    auto reading = user.get();
+    const auto profile = co_await std::move(reading);
+    const std::string companyId = profile.exists() ? companyIdOf(profile.data()) : "";
+    if (!companyId.empty())
+        detail::requireSegment("company", companyId);
+    auto locating = counterSourceFor(db, user, companyId);
+    const CounterSource source = co_await std::move(locating);
+    auto handler = [source](cloud::Transaction& t) -> QCoro::Task<std::string> {
         const int year = currentLocalYear();
-        const int64_t next = nextCounterValue(snap);
-        t.set(counter, counterWrite(next), cloud::SetOptions::Merge());
+        const int64_t next = co_await drawNext(t, source);
+        t.set(source.counter, counterWrite(next), cloud::SetOptions::Merge());
         co_return invoiceNumberFor(year, next);
     };
     co_return co_await db.runTransaction(handler);
@@ -272,6 +372,8 @@ QCoro::Task<std::string> DatabaseService::saveCreditSale(std::string customerPho
     if (companyId.empty())
         throw ServiceError(messages::kCompanyMissing);
     auto docs = saleDocuments(db, self->_userDocument(), companyId, transaction, SaleKind::Credit);
+    auto locating = counterSourceFor(db, self->_userDocument(), companyId);
+    docs.counter = co_await std::move(locating);
     auto task = recordSale(std::move(db), std::move(docs), SaleKind::Credit,
                            std::move(customerPhone), std::move(dueDate), std::move(transaction));
     co_return co_await std::move(task);
@@ -283,6 +385,8 @@ QCoro::Task<std::string> DatabaseService::saveOfflineSale(std::string customerPh
     cloud::Firestore db = m_db;
     const std::string companyId = co_await self->_companyId();
     auto docs = saleDocuments(db, self->_userDocument(), companyId, transaction, SaleKind::Offline);
+    auto locating = counterSourceFor(db, self->_userDocument(), companyId);
+    docs.counter = co_await std::move(locating);
     auto task = recordSale(std::move(db), std::move(docs), SaleKind::Offline,
                            std::move(customerPhone), std::nullopt, std::move(transaction));
     co_return co_await std::move(task);

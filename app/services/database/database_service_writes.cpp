@@ -328,4 +328,20 @@ QCoro::Task<void> DatabaseService::logProductRestocked(Product product, int64_t 
     co_await ref.set(std::move(record));
 }
 
+QCoro::Task<void> DatabaseService::logOfflineSaleDiscarded(std::string operationId,
+                                                          cloud::Map sale, std::string reason) {
+    auto* self = this;
+    auto profile = co_await self->_getCurrentUserProfile();
+    const auto companyId = requireCompany(profile);
+    auto source = performerSource(*self, profile, companyId);
+    auto db = self->m_db;
+    std::string noSaleBranch;
+    const auto performer = co_await activity::resolvePerformer(
+        db, std::move(source), activity::PerformerRule::CustomerOrProduct, std::move(noSaleBranch));
+    auto ref = companyCollection(db, companyId, "activityLogs").doc();
+    auto record = activity::offlineSaleDiscarded(ref.id(), operationId, sale, reason, performer,
+                                                 DateTime::now().toIsoString());
+    co_await ref.set(std::move(record));
+}
+
 }  // namespace ostrel

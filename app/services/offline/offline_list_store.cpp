@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <prefs/json_depth.h>
+
 #include "models/date_time.h"
 #include "models/json_value.h"
 
@@ -27,13 +29,16 @@ void reportUnreadable(const std::string& key, const std::string& problem) {
                          << QString::fromStdString(problem);
 }
 
-QCoro::Task<Contents> readList(std::shared_ptr<LocalPreferences> preferences, std::string key) {
+Contents parseList(const std::string& key, const std::optional<std::string>& text) {
     Contents contents;
-    auto getting = preferences->getString(key);
-    const std::optional<std::string> text = co_await std::move(getting);
     if (!text || text->empty())
-        co_return contents;
-
+        return contents;
+    if (prefs::nestsDeeperThan(*text)) {
+        reportUnreadable(key, "nested deeper than " + std::to_string(prefs::kMaxJsonDepth) +
+                                  " levels");
+        contents.unreadableText = *text;
+        return contents;
+    }
     Json parsed;
     try {
         parsed = Json::parse(*text);
@@ -41,12 +46,16 @@ QCoro::Task<Contents> readList(std::shared_ptr<LocalPreferences> preferences, st
         // The byte offset only: the parser's own text quotes the stored content.
         reportUnreadable(key, "not valid JSON (error at byte " + std::to_string(e.byte) + ")");
         contents.unreadableText = *text;
-        co_return contents;
+        return contents;
+    } catch (const Json::exception&) {
+        reportUnreadable(key, "it holds a number beyond the range of a double");
+        contents.unreadableText = *text;
+        return contents;
     }
     if (!parsed.is_array()) {
         reportUnreadable(key, std::string("a JSON ") + parsed.type_name() + ", not an array");
         contents.unreadableText = *text;
-        co_return contents;
+        return contents;
     }
     size_t dropped = 0;
     for (auto& element : parsed) {
@@ -59,7 +68,7 @@ QCoro::Task<Contents> readList(std::shared_ptr<LocalPreferences> preferences, st
         reportUnreadable(key, std::to_string(dropped) + " entries are not objects");
         contents.unreadableText = *text;
     }
-    co_return contents;
+    return contents;
 }
 
 std::string dumpList(const std::string& key, const Json& entries) {
@@ -70,28 +79,22 @@ std::string dumpList(const std::string& key, const Json& entries) {
     }
 }
 
-// Keeps unreadable text aside, then writes the new list. A failure of either leaves the
-// stored list as it was.
-QCoro::Task<void> writeList(std::shared_ptr<LocalPreferences> preferences, std::string key,
-                            std::optional<std::string> unreadableText, Json entries) {
+// Keeps unreadable text aside, then writes the new list, both in the one edit: a failure of
+// either leaves the stored list as it was.
+void writeList(LocalPreferences::Edit& edit, const std::string& key,
+               std::optional<std::string> unreadableText, const Json& entries) {
     std::string text = dumpList(key, entries);
     if (unreadableText) {
         int64_t micros = DateTime::now().microsecondsSinceEpoch();
         std::string asideKey;
-        for (;;) {
+        do {
             asideKey = key + OfflineListStore::kCorruptSuffix + std::to_string(micros++);
-            auto looking = preferences->getString(asideKey);
-            auto taken = co_await std::move(looking);
-            if (!taken)
-                break;
-        }
-        auto keep = preferences->setString(asideKey, std::move(*unreadableText));
-        co_await std::move(keep);
+        } while (edit.getString(asideKey));
+        edit.setString(asideKey, std::move(*unreadableText));
         qWarning().noquote() << "OFFLINE LIST KEPT ASIDE:" << QString::fromStdString(key) << "->"
                              << QString::fromStdString(asideKey);
     }
-    auto write = preferences->setString(std::move(key), std::move(text));
-    co_await std::move(write);
+    edit.setString(key, std::move(text));
 }
 
 bool hasId(const Json& entry, const std::string& id) {
@@ -102,16 +105,12 @@ bool hasId(const Json& entry, const std::string& id) {
 }  // namespace
 
 OfflineListStore::OfflineListStore(std::string key, std::shared_ptr<LocalPreferences> preferences)
-    : m_key(std::move(key)),
-      m_preferences(std::move(preferences)),
-      m_lock(SerialLock::forKey(m_key)) {}
+    : m_key(std::move(key)), m_preferences(std::move(preferences)) {}
 
 QCoro::Task<std::vector<cloud::Map>> OfflineListStore::entries() {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = readList(m_preferences, m_key);
-    Contents contents = co_await std::move(reading);
+    auto getting = m_preferences->getString(m_key);
+    const std::optional<std::string> text = co_await std::move(getting);
+    Contents contents = parseList(m_key, text);
 
     std::vector<cloud::Map> out;
     out.reserve(contents.entries.size());
@@ -127,66 +126,92 @@ QCoro::Task<std::vector<cloud::Map>> OfflineListStore::entries() {
 
 QCoro::Task<std::string> OfflineListStore::append(
     std::string idPrefix, std::function<cloud::Map(const std::string& operationId)> build) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = readList(m_preferences, m_key);
-    Contents contents = co_await std::move(reading);
-
-    std::set<std::string> taken;
-    for (const Json& entry : contents.entries) {
-        auto it = entry.find("operationId");
-        if (it != entry.end() && it->is_string())
-            taken.insert(it->get<std::string>());
-    }
-    int64_t micros = DateTime::now().microsecondsSinceEpoch();
-    std::string operationId = idPrefix + std::to_string(micros);
-    while (taken.count(operationId))
-        operationId = idPrefix + std::to_string(++micros);
-
-    contents.entries.push_back(toJson(build(operationId)));
-    auto writing = writeList(m_preferences, m_key, std::move(contents.unreadableText),
-                             std::move(contents.entries));
-    co_await std::move(writing);
-    co_return operationId;
+    const std::string key = m_key;
+    std::string operationId;
+    auto change = [&](LocalPreferences::Edit& edit) {
+        Contents contents = parseList(key, edit.getString(key));
+        std::set<std::string> taken;
+        for (const Json& entry : contents.entries) {
+            auto it = entry.find("operationId");
+            if (it != entry.end() && it->is_string())
+                taken.insert(it->get<std::string>());
+        }
+        int64_t micros = DateTime::now().microsecondsSinceEpoch();
+        operationId = idPrefix + std::to_string(micros);
+        while (taken.count(operationId))
+            operationId = idPrefix + std::to_string(++micros);
+        contents.entries.push_back(toJson(build(operationId)));
+        writeList(edit, key, std::move(contents.unreadableText), contents.entries);
+    };
+    auto editing = m_preferences->edit(change);
+    co_await std::move(editing);
+    co_return std::string(operationId);
 }
 
 QCoro::Task<bool> OfflineListStore::remove(std::string operationId) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = readList(m_preferences, m_key);
-    Contents contents = co_await std::move(reading);
-
-    Json kept = Json::array();
+    const std::string key = m_key;
     bool removed = false;
-    for (auto& entry : contents.entries) {
-        if (hasId(entry, operationId))
-            removed = true;
-        else
-            kept.push_back(std::move(entry));
-    }
-    if (!removed)
-        co_return false;
-    auto writing =
-        writeList(m_preferences, m_key, std::move(contents.unreadableText), std::move(kept));
-    co_await std::move(writing);
-    co_return true;
+    auto change = [&](LocalPreferences::Edit& edit) {
+        Contents contents = parseList(key, edit.getString(key));
+        Json kept = Json::array();
+        for (auto& entry : contents.entries) {
+            if (hasId(entry, operationId))
+                removed = true;
+            else
+                kept.push_back(std::move(entry));
+        }
+        if (removed)
+            writeList(edit, key, std::move(contents.unreadableText), kept);
+    };
+    auto editing = m_preferences->edit(change);
+    co_await std::move(editing);
+    co_return bool(removed);
 }
 
 QCoro::Task<void> OfflineListStore::replace(std::vector<cloud::Map> entries) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = readList(m_preferences, m_key);
-    Contents contents = co_await std::move(reading);
-
+    const std::string key = m_key;
     Json list = Json::array();
     for (const auto& entry : entries)
         list.push_back(toJson(entry));
-    auto writing =
-        writeList(m_preferences, m_key, std::move(contents.unreadableText), std::move(list));
-    co_await std::move(writing);
+    auto change = [&](LocalPreferences::Edit& edit) {
+        Contents contents = parseList(key, edit.getString(key));
+        writeList(edit, key, std::move(contents.unreadableText), list);
+    };
+    auto editing = m_preferences->edit(change);
+    co_await std::move(editing);
+}
+
+QCoro::Task<bool> OfflineListStore::moveTo(const OfflineListStore& target,
+                                           std::string operationId, cloud::Map set,
+                                           std::vector<std::string> drop) {
+    const std::string fromKey = m_key;
+    const std::string toKey = target.key();
+    Json fields = toJson(set);
+    bool moved = false;
+    auto change = [&](LocalPreferences::Edit& edit) {
+        Contents from = parseList(fromKey, edit.getString(fromKey));
+        Contents to = parseList(toKey, edit.getString(toKey));
+        Json kept = Json::array();
+        for (auto& entry : from.entries) {
+            if (!hasId(entry, operationId)) {
+                kept.push_back(std::move(entry));
+                continue;
+            }
+            for (const auto& name : drop)
+                entry.erase(name);
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                entry[it.key()] = it.value();
+            to.entries.push_back(std::move(entry));
+            moved = true;
+        }
+        if (!moved)
+            return;
+        writeList(edit, fromKey, std::move(from.unreadableText), kept);
+        writeList(edit, toKey, std::move(to.unreadableText), to.entries);
+    };
+    auto editing = m_preferences->edit(change);
+    co_await std::move(editing);
+    co_return bool(moved);
 }
 
 }  // namespace ostrel

@@ -1,9 +1,9 @@
 #pragma once
 
 // One list of offline work kept as a JSON array text under one preferences key (the offline
-// queue and the pending offline sales). Every operation reads the stored text afresh, changes
-// it and writes it back whole, holding the key's lock throughout, so overlapping operations
-// run one after the other and none loses another's change.
+// queue and the pending offline sales). Every change is one edit of the store: it reads the
+// stored text afresh, changes it and writes it back whole under the store's lock (shared with
+// other processes on the same store), so overlapping changes never lose one another.
 //
 // Stored text that cannot be read as an array of objects reads as the objects it still holds
 // (none when it does not parse); before the next write replaces such text, the original is
@@ -19,7 +19,6 @@
 #include <cloud/value.h>
 
 #include "services/local_preferences.h"
-#include "services/serial_lock.h"
 
 namespace ostrel {
 
@@ -47,12 +46,19 @@ public:
     // Writes `entries` as the whole list.
     [[nodiscard]] QCoro::Task<void> replace(std::vector<cloud::Map> entries);
 
+    // Moves every entry whose `operationId` is this text to the end of `target`, with the
+    // fields of `set` set and those named in `drop` left out, in one edit of the store (both
+    // lists must live in this list's store): the entry is in one list or the other, never in
+    // both or neither. False, and nothing written, when there was none.
+    [[nodiscard]] QCoro::Task<bool> moveTo(const OfflineListStore& target,
+                                           std::string operationId, cloud::Map set,
+                                           std::vector<std::string> drop);
+
     static constexpr const char* kCorruptSuffix = "_corrupt_";
 
 private:
     std::string m_key;
     std::shared_ptr<LocalPreferences> m_preferences;
-    std::shared_ptr<SerialLock> m_lock;
 };
 
 }  // namespace ostrel

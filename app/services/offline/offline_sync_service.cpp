@@ -4,12 +4,16 @@
 #include <QDebug>
 #include <QString>
 
+#include <cloud/exception.h>
+
 #include <exception>
+#include <set>
 
 #include "models/customer.h"
 #include "models/field_rules.h"
 #include "models/product.h"
 #include "services/offline/offline_operation.h"
+#include "services/service_error.h"
 
 namespace ostrel {
 namespace {
@@ -35,6 +39,45 @@ std::string describeError(std::exception_ptr error) {
     } catch (...) {
         return "unknown error";
     }
+}
+
+// Whether a failure to record a sale can pass by itself: the connection, contention, the
+// account's sign-in or profile. Anything else is the store's verdict on the sale itself (its
+// product is gone, not enough stock, an id that cannot be a path, a record that cannot be
+// converted), which no replay changes.
+bool curable(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::Exception& e) {
+        static const std::set<std::string> verdicts = {
+            cloud::codes::kInvalidArgument, cloud::codes::kNotFound,
+            cloud::codes::kAlreadyExists,   "failed-precondition",
+            "permission-denied",            "out-of-range"};
+        return verdicts.count(e.code()) == 0;
+    } catch (const ServiceError& e) {
+        static const std::set<std::string> passing = {
+            messages::kNotLoggedIn, messages::kProfileNotFound, messages::kProfileCouldNotBeFound,
+            messages::kCompanyMissing};
+        return passing.count(e.message()) > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The ids of the products that queued creations of this account will create.
+std::set<std::string> productsAwaitingCreation(const std::vector<cloud::Map>& operations,
+                                               const std::string& uid) {
+    std::set<std::string> ids;
+    for (const auto& operation : operations) {
+        if (fields::textForm(operation.get("type")) != OfflineOperation::kProductCreate)
+            continue;
+        if (trimmed(fields::textForm(operation.get("userId"))) != uid)
+            continue;
+        const cloud::Value& data = operation.get("data");
+        if (data.isMap())
+            ids.insert(fields::textForm(data.asMap().get("id")));
+    }
+    return ids;
 }
 
 // Clears the running flag on every way out of a run.
@@ -91,9 +134,10 @@ QCoro::Task<void> OfflineSyncService::sync() {
     log("OFFLINE SYNC START");
 
     std::exception_ptr failure;
+    bool heldBack = false;
     try {
         auto sales = self->_syncPendingSales();
-        co_await std::move(sales);
+        heldBack = co_await std::move(sales);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -144,16 +188,29 @@ QCoro::Task<void> OfflineSyncService::sync() {
             break;
         }
     }
+    // Sales of products created offline wait for those creations; where they were applied
+    // now, the sales are recorded in this same run.
+    if (heldBack) {
+        std::exception_ptr later;
+        try {
+            auto sales = self->_syncPendingSales();
+            co_await std::move(sales);
+        } catch (...) {
+            later = std::current_exception();
+        }
+        if (later)
+            log("OFFLINE SALES AFTER THE QUEUE FAILED: " + describeError(later));
+    }
     log("OFFLINE SYNC DONE: " + std::to_string(applied) + " operations applied");
     log(kRule.toStdString());
 }
 
-QCoro::Task<void> OfflineSyncService::_syncPendingSales() {
+QCoro::Task<bool> OfflineSyncService::_syncPendingSales() {
     auto* self = this;
     const std::string uid = self->signedInUid();
     if (uid.empty()) {
         log("PENDING OFFLINE SALES: no account is signed in");
-        co_return;
+        co_return false;
     }
     // A failure here fails the whole run.
     auto profileRef = self->m_database.db().collection("users").doc(uid);
@@ -163,12 +220,19 @@ QCoro::Task<void> OfflineSyncService::_syncPendingSales() {
         profile.exists() ? DatabaseService::companyIdOf(profile.data()) : "";
     if (companyId.empty()) {
         log("PENDING OFFLINE SALES: the profile has no company");
-        co_return;
+        co_return false;
     }
 
     auto reading = self->m_sales.getPendingSales();
     const auto sales = co_await std::move(reading);
     log("PENDING OFFLINE SALES: " + std::to_string(sales.size()));
+    std::set<std::string> awaited;
+    if (!sales.empty()) {
+        auto queueReading = self->m_queue.getPendingOperations();
+        const auto operations = co_await std::move(queueReading);
+        awaited = productsAwaitingCreation(operations, uid);
+    }
+    bool heldBack = false;
     for (const auto& sale : sales) {
         const std::string* id = nonEmptyText(sale.get("operationId"));
         if (!id)
@@ -186,26 +250,54 @@ QCoro::Task<void> OfflineSyncService::_syncPendingSales() {
             log("OFFLINE SALE PASSED OVER: " + operationId + ": no sale in its data");
             continue;
         }
+        const cloud::Map& saleMap = data.asMap().get("transaction").asMap();
+        if (awaited.count(fields::textForm(saleMap.get("productId")))) {
+            log("OFFLINE SALE WAITS FOR ITS PRODUCT: " + operationId);
+            heldBack = true;
+            continue;
+        }
 
         std::exception_ptr error;
+        std::string invoiceNumber;
         try {
-            const auto transaction =
-                BusinessTransaction::fromMap(data.asMap().get("transaction").asMap());
+            const auto transaction = BusinessTransaction::fromMap(saleMap);
             std::string phone = fields::textForm(data.asMap().get("customerPhone"));
             auto recording = self->m_database.saveOfflineSale(std::move(phone), transaction);
-            const std::string invoiceNumber = co_await std::move(recording);
-            auto removing = self->m_sales.removePendingSale(operationId);
-            co_await std::move(removing);
-            log("OFFLINE SALE RECORDED: " + operationId + " " + invoiceNumber);
+            invoiceNumber = co_await std::move(recording);
         } catch (...) {
             error = std::current_exception();
+        }
+        if (error && !curable(error)) {
+            // Refused for good: set aside with its reason so the later sales go on.
+            const std::string reason = describeError(error);
+            std::exception_ptr asideError;
+            try {
+                auto settingAside = self->m_sales.setAsideForAttention(operationId, reason);
+                co_await std::move(settingAside);
+            } catch (...) {
+                asideError = std::current_exception();
+            }
+            if (!asideError) {
+                log("OFFLINE SALE NEEDS ATTENTION: " + operationId + ": " + reason);
+                continue;
+            }
+            log("OFFLINE SALE NOT SET ASIDE: " + operationId + ": " + describeError(asideError));
+        } else if (!error) {
+            try {
+                auto removing = self->m_sales.removePendingSale(operationId);
+                co_await std::move(removing);
+                log("OFFLINE SALE RECORDED: " + operationId + " " + invoiceNumber);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
         if (error) {
             // This sale and every later one stay pending; the queue is still replayed.
             log("OFFLINE SALE FAILED: " + operationId + ": " + describeError(error));
-            co_return;
+            co_return bool(heldBack);
         }
     }
+    co_return bool(heldBack);
 }
 
 QCoro::Task<bool> OfflineSyncService::_processOperation(cloud::Map operation) {
@@ -225,14 +317,18 @@ QCoro::Task<bool> OfflineSyncService::_processOperation(cloud::Map operation) {
     const cloud::Map data = dataValue.asMap();
 
     switch (*type) {
+        // A record already stored stays as it is (a save that reached the store before it
+        // timed out): the operation counts as applied.
         case OfflineOperationType::CustomerCreate: {
-            auto saving = self->m_database.saveCustomer(Customer::fromMap(data));
-            co_await std::move(saving);
+            auto creating = self->m_database.createCustomerIfAbsent(Customer::fromMap(data));
+            if (!co_await std::move(creating))
+                log("OFFLINE OPERATION FOUND ITS CUSTOMER STORED ALREADY");
             co_return true;
         }
         case OfflineOperationType::ProductCreate: {
-            auto saving = self->m_database.saveProduct(Product::fromMap(data));
-            co_await std::move(saving);
+            auto creating = self->m_database.createProductIfAbsent(Product::fromMap(data));
+            if (!co_await std::move(creating))
+                log("OFFLINE OPERATION FOUND ITS PRODUCT STORED ALREADY");
             co_return true;
         }
         case OfflineOperationType::ProductDelete: {

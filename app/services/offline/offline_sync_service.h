@@ -2,7 +2,11 @@
 
 // The replay of the work recorded offline: first the pending offline sales of the signed-in
 // account and its company, each as one store transaction that checks the stock and draws the
-// invoice number, then the queued operations in the order they were queued. Runs are
+// invoice number, then the queued operations in the order they were queued. A sale of a
+// product whose creation is still queued waits for it and is recorded after the queue in the
+// same run. A sale the store refuses for good (no such product, not enough stock, a record
+// that cannot be converted) is set aside among the sales that need attention and the replay
+// goes on; a failure that may pass (the connection, contention) ends the sales phase. Runs are
 // exclusive: a call while one runs returns at once. Replayed work writes no activity record
 // and touches neither the page caches nor any screen.
 
@@ -41,8 +45,9 @@ public:
     // Runs that got past the re-entrancy guard.
     int runsStarted() const { return m_runsStarted; }
 
-    // The pending-sales phase.
-    [[nodiscard]] QCoro::Task<void> _syncPendingSales();
+    // The pending-sales phase; true when a sale was held back because the queue still holds
+    // the creation of its product.
+    [[nodiscard]] QCoro::Task<bool> _syncPendingSales();
     // Applies one queued operation: true when applied, false when it does not apply (it stays
     // queued); fails with the store's or the conversion's error.
     [[nodiscard]] QCoro::Task<bool> _processOperation(cloud::Map operation);

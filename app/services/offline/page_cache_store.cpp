@@ -1,5 +1,7 @@
 #include "services/offline/page_cache_store.h"
 
+#include <prefs/json_depth.h>
+
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -93,6 +95,8 @@ QCoro::Task<CacheRead<Json>> PageCacheStore::_read(std::string userId,
     if (!text || text->empty())
         co_return CacheRead<Json>::missing(CacheMiss::NotStored, "nothing is stored");
 
+    if (prefs::nestsDeeperThan(*text))
+        co_return CacheRead<Json>::missing(CacheMiss::Unreadable, "nested too deep");
     Json snapshot;
     try {
         snapshot = Json::parse(*text);
@@ -100,6 +104,9 @@ QCoro::Task<CacheRead<Json>> PageCacheStore::_read(std::string userId,
         // The byte offset only: the parser's own text quotes the stored content.
         co_return CacheRead<Json>::missing(
             CacheMiss::Unreadable, "not valid JSON (error at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception&) {
+        co_return CacheRead<Json>::missing(CacheMiss::Unreadable,
+                                           "a number beyond the range of a double");
     }
     if (!snapshot.is_object()) {
         co_return CacheRead<Json>::missing(

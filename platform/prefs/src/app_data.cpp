@@ -1,6 +1,7 @@
 #include "prefs/app_data.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -34,9 +35,22 @@ QString applicationDataFolder() {
            QLatin1String(kProductName);
 }
 
+bool makeOwnerOnlyPath(const QString& folder) {
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makeOwnerOnlyPath(parent))
+        return false;
+    // mkdir with permissions creates the folder with them (no later chmod).
+    const bool made =
+        QDir().mkdir(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return (made || QFileInfo(clean).isDir()) && QFileInfo(clean).isDir();
+}
+
 QString ensureApplicationDataFolder() {
     const QString folder = applicationDataFolder();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (!makeOwnerOnlyPath(folder)) {
         throw std::runtime_error("Could not create the application data folder \"" +
                                  QDir::toNativeSeparators(folder).toStdString() + "\"");
     }

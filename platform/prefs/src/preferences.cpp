@@ -1,6 +1,8 @@
 #include "prefs/preferences.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QLockFile>
 
 #include <exception>
 #include <limits>
@@ -44,26 +46,110 @@ Instance& instance() {
 
 struct Preferences::Impl {
     QString path;
-    detail::Json doc;
+    // What the file held when last read or written, and which version of it that was.
+    mutable detail::Json doc;
+    mutable std::optional<detail::FileIdentity> seen;
+
+    QString lockPath() const { return path + QStringLiteral(".lock"); }
+
+    // Runs `f` holding the inter-process lock; throws when it cannot be taken.
+    template <typename F>
+    void locked(F&& f) const {
+        if (!detail::makeFolderOf(path)) {
+            throw std::runtime_error("Could not create the folder of the preferences file \"" +
+                                     QDir::toNativeSeparators(path).toStdString() + "\"");
+        }
+        QLockFile lock(lockPath());
+        // A lock left by a process that died is taken over at once; a live holder only
+        // writes one file.
+        if (!lock.tryLock(kLockWaitMs)) {
+            throw std::runtime_error("Could not lock the preferences file \"" +
+                                     QDir::toNativeSeparators(path).toStdString() + "\"" +
+                                     (lock.error() == QLockFile::LockFailedError
+                                          ? std::string(": another process holds it")
+                                          : std::string()));
+        }
+        f();
+    }
+
+    // Reads the file again when another process has replaced it since. Unreadable content
+    // written meanwhile is kept aside by the load; the values read before stay.
+    void refresh() const {
+        const auto now = detail::identityOf(path);
+        if (!now || now == seen)
+            return;
+        detail::Loaded loaded = detail::loadDocument(path);
+        if (!loaded.keptAside)
+            doc = std::move(loaded.doc);
+        seen = detail::identityOf(path);
+    }
+
+    // For reads: a file that cannot be locked or read leaves the values read before.
+    void refreshQuietly() const {
+        const auto now = detail::identityOf(path);
+        if (!now || now == seen)
+            return;
+        try {
+            locked([&] { refresh(); });
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "Preferences file" << QDir::toNativeSeparators(path)
+                                 << "could not be read again:" << e.what();
+        }
+    }
 
     const detail::Json* find(std::string_view key) const {
+        refreshQuietly();
         auto it = doc.find(fileKey(key));
         return it == doc.end() ? nullptr : &*it;
     }
 
-    // Writes first and changes the values only once the file is stored.
+    // A read-modify-write of the file's current content; the values change only once the file
+    // is stored.
+    void apply(const std::string& keyForErrors, const std::function<void(detail::Json&)>& change) {
+        locked([&] {
+            refresh();
+            detail::Json next = doc;
+            change(next);
+            if (next == doc)
+                return;
+            detail::writeDocument(path, next, keyForErrors);
+            doc = std::move(next);
+            seen = detail::identityOf(path);
+        });
+    }
+
     void store(const std::string& key, std::optional<detail::Json> value) {
         const std::string full = fileKey(key);
-        if (!value && !doc.contains(full))
-            return;
-        detail::writeDocument(path, doc, full, value ? &*value : nullptr);
-        if (value) {
-            doc[full] = std::move(*value);
-        } else {
-            doc.erase(full);
-        }
+        apply(full, [&](detail::Json& next) {
+            if (value)
+                next[full] = std::move(*value);
+            else
+                next.erase(full);
+        });
     }
+
+    static constexpr int kLockWaitMs = 10000;
 };
+
+std::optional<std::string> Preferences::Editor::getString(std::string_view key) const {
+    const auto& doc = *static_cast<const detail::Json*>(m_doc);
+    auto it = doc.find(fileKey(key));
+    if (it == doc.end() || !it->is_string())
+        return std::nullopt;
+    return it->get_ref<const std::string&>();
+}
+
+void Preferences::Editor::setString(std::string_view key, std::string value) {
+    (*static_cast<detail::Json*>(m_doc))[fileKey(key)] = std::move(value);
+}
+
+void Preferences::Editor::setInt(std::string_view key, int64_t value) {
+    (*static_cast<detail::Json*>(m_doc))[fileKey(key)] = value;
+}
+
+void Preferences::Editor::remove(std::string_view key) {
+    static_cast<detail::Json*>(m_doc)->erase(fileKey(key));
+}
 
 Preferences::Preferences(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Preferences::~Preferences() = default;
@@ -71,7 +157,16 @@ Preferences::~Preferences() = default;
 std::shared_ptr<Preferences> Preferences::open(const QString& filePath) {
     auto impl = std::make_unique<Impl>();
     impl->path = filePath;
-    impl->doc = detail::loadDocument(filePath);
+    const auto load = [&] {
+        impl->doc = detail::loadDocument(filePath).doc;
+        impl->seen = detail::identityOf(filePath);
+    };
+    // Without a file there is nothing to keep aside, and a missing folder is made by the
+    // first write.
+    if (detail::identityOf(filePath))
+        impl->locked(load);
+    else
+        load();
     return std::shared_ptr<Preferences>(new Preferences(std::move(impl)));
 }
 
@@ -169,6 +264,15 @@ QCoro::Task<void> Preferences::remove(std::string key) {
     auto self = shared_from_this();
     co_await async::nextTick();
     m_impl->store(key, std::nullopt);
+}
+
+QCoro::Task<void> Preferences::edit(std::function<void(Editor&)> change) {
+    auto self = shared_from_this();
+    co_await async::nextTick();
+    m_impl->apply("(edit)", [&](detail::Json& next) {
+        Editor editor(&next);
+        change(editor);
+    });
 }
 
 QString Preferences::filePath() const {

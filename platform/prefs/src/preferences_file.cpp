@@ -9,6 +9,11 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
+#include "prefs/app_data.h"
+#include "prefs/json_depth.h"
+
 namespace prefs::detail {
 namespace {
 
@@ -40,10 +45,31 @@ QString keepAside(const QString& path) {
 
 }  // namespace
 
-Json loadDocument(const QString& path) {
+std::optional<FileIdentity> identityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    FileIdentity id;
+    id.device = uint64_t(info.st_dev);
+    id.inode = uint64_t(info.st_ino);
+    id.size = int64_t(info.st_size);
+#ifdef Q_OS_WIN
+    id.mtimeNs = int64_t(info.st_mtime) * 1000000000;
+#else
+    id.mtimeNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+#endif
+    return id;
+}
+
+bool makeFolderOf(const QString& path) {
+    return makeOwnerOnlyPath(QFileInfo(path).absolutePath());
+}
+
+Loaded loadDocument(const QString& path) {
+    Loaded loaded;
     QFile file(path);
     if (!file.exists())
-        return Json::object();
+        return loaded;
     if (!file.open(QIODevice::ReadOnly)) {
         throw failure("Could not read the preferences file", path, file.errorString());
     }
@@ -54,68 +80,66 @@ Json loadDocument(const QString& path) {
     file.close();
 
     QString problem;
-    try {
-        Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-        if (doc.is_object())
-            return doc;
-        problem = QStringLiteral("its top level is not a JSON object");
-    } catch (const Json::parse_error& e) {
-        // The byte offset only: the parser's own text quotes the file's content.
-        problem = QStringLiteral("it is not valid JSON (error at byte %1)").arg(e.byte);
+    if (nestsDeeperThan(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        problem = QStringLiteral("it nests deeper than %1 levels").arg(kMaxJsonDepth);
+    } else {
+        try {
+            Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+            if (doc.is_object()) {
+                loaded.doc = std::move(doc);
+                return loaded;
+            }
+            problem = QStringLiteral("its top level is not a JSON object");
+        } catch (const Json::parse_error& e) {
+            // The byte offset only: the parser's own text quotes the file's content.
+            problem = QStringLiteral("it is not valid JSON (error at byte %1)").arg(e.byte);
+        } catch (const Json::exception&) {
+            problem = QStringLiteral("it holds a number beyond the range of a double");
+        }
     }
     const QString aside = keepAside(path);
     qWarning().noquote() << "Preferences file" << QDir::toNativeSeparators(path)
                          << "could not be used because" << problem << "- kept aside as"
                          << QDir::toNativeSeparators(aside) << "and starting with no preferences";
-    return Json::object();
+    loaded.keptAside = true;
+    return loaded;
 }
 
-void writeDocument(const QString& path, const Json& doc, const std::string& key,
-                   const Json* value) {
+void writeDocument(const QString& path, const Json& doc, const std::string& keyForErrors) {
+    std::string text;
     try {
         // Serialised before the file is opened: invalid UTF-8 must fail without touching it.
-        const std::string keyText = Json(key).dump();
-        const std::string valueText = value ? value->dump() : std::string();
-
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            throw failure(
-                "Could not create the folder of the preferences file", path,
-                QStringLiteral("mkpath failed for \"%1\"").arg(QDir::toNativeSeparators(folder)));
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw failure("Could not write the preferences file", path, file.errorString());
-        }
         bool first = true;
-        auto put = [&](const std::string& k, const std::string& v) {
-            file.write(first ? "{\n  " : ",\n  ");
-            first = false;
-            file.write(k.data(), qint64(k.size()));
-            file.write(": ", 2);
-            file.write(v.data(), qint64(v.size()));
-        };
-        bool placed = false;
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            if (it.key() == key) {
-                if (value)
-                    put(keyText, valueText);
-                placed = true;
-            } else {
-                put(Json(it.key()).dump(), it.value().dump());
-            }
+            text += first ? "{\n  " : ",\n  ";
+            first = false;
+            text += Json(it.key()).dump();
+            text += ": ";
+            text += it.value().dump();
         }
-        if (value && !placed)
-            put(keyText, valueText);
-        file.write(first ? "{}\n" : "\n}\n");
-        // Unwritten data or a failed rename: the old file stays as it was.
-        if (!file.commit()) {
-            throw failure("Could not write the preferences file", path, file.errorString());
-        }
+        text += first ? "{}\n" : "\n}\n";
     } catch (const Json::exception&) {
         throw std::runtime_error("Could not store the preference " +
-                                 Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                                 Json(keyForErrors)
+                                     .dump(-1, ' ', false, Json::error_handler_t::replace) +
                                  ": its key or value is not valid UTF-8");
+    }
+    if (!makeFolderOf(path)) {
+        const QString folder = QFileInfo(path).absolutePath();
+        throw failure(
+            "Could not create the folder of the preferences file", path,
+            QStringLiteral("mkpath failed for \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw failure("Could not write the preferences file", path, file.errorString());
+    }
+    // The temporary file becomes the stored one: owner-only before any byte is in it.
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(text.data(), qint64(text.size()));
+    // Unwritten data or a failed rename: the old file stays as it was.
+    if (!file.commit()) {
+        throw failure("Could not write the preferences file", path, file.errorString());
     }
 }
 

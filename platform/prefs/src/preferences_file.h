@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -10,13 +12,32 @@ namespace prefs::detail {
 
 using Json = nlohmann::ordered_json;
 
-// The document stored at `path`: empty when the file is missing. A file that is not a JSON
-// object is renamed aside (never overwritten) and an empty document returned.
-// Throws std::runtime_error when the file cannot be read or kept aside.
-Json loadDocument(const QString& path);
+// Which version of the file a document was read from: a write through QSaveFile gives the file
+// a new inode, so another process's write shows as a different identity.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the regular file at `path`; none when there is none (missing, a folder).
+std::optional<FileIdentity> identityOf(const QString& path);
 
-// Atomically replaces the file at `path` with `doc` in which `key` is set to `*value`, or left out
-// when `value` is null. `doc` itself is not changed. Throws std::runtime_error on any failure.
-void writeDocument(const QString& path, const Json& doc, const std::string& key, const Json* value);
+struct Loaded {
+    Json doc = Json::object();
+    bool keptAside = false;  // the file held no usable object and was moved aside
+};
+
+// The document stored at `path`: empty when the file is missing. A file that is not a JSON
+// object (or is nested too deep, or holds a number out of range) is renamed aside (never
+// overwritten) and an empty document returned.
+// Throws std::runtime_error when the file cannot be read or kept aside.
+Loaded loadDocument(const QString& path);
+
+// Atomically replaces the file at `path` with `doc`, owner-only from the start. Throws
+// std::runtime_error on any failure (`keyForErrors` names the preference in the message).
+void writeDocument(const QString& path, const Json& doc, const std::string& keyForErrors);
+
+// Creates the folders of `path` owner-only; false when they cannot be made.
+bool makeFolderOf(const QString& path);
 
 }  // namespace prefs::detail

@@ -1,5 +1,8 @@
 // Sales that must not go wrong: two tills selling the last unit, a sale among a long history,
 // a failed invoice-number draw, an offline sale without a known company, damaged caches.
+#include <QDir>
+#include <QFile>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,27 @@ TEST_F(SaleFaultTest, StoreRefusalAfterTheDrawLeavesTheScreenAsItWas) {
     EXPECT_EQ(storedStock("p1"), 1);
     EXPECT_TRUE(screen->transactions().empty());
     EXPECT_EQ(count("users/" + uid + "/invoices"), 0u);
+}
+
+// The credit sale is stored: a page cache that cannot be written afterwards must not report it
+// as failed (the shop would sell it again).
+TEST_F(SaleFaultTest, CreditSaleIsReportedSavedWhenOnlyTheCacheWriteFails) {
+    owner();
+    seed(product("p1", 5));
+    seed(customer("k1"));
+    auto screen = open();
+    fill(*screen, "k1", "p1", "2", "Credit");
+    screen->setDueDate(QDate::currentDate().addDays(7));
+    // The preferences file can no longer be replaced.
+    ASSERT_TRUE(QFile::remove(store->filePath()) || !QFile::exists(store->filePath()));
+    ASSERT_TRUE(QDir().mkpath(store->filePath()));
+    save(*screen);
+
+    EXPECT_EQ(storedStock("p1"), 3);
+    const std::string number = "INV-" + std::to_string(QDate::currentDate().year()) + "-000001";
+    EXPECT_EQ(messages(),
+              QStringList{QString::fromStdString(TransactionsScreen::kCreditSaved + number)});
+    ASSERT_TRUE(QDir(store->filePath()).removeRecursively());
 }
 
 TEST_F(SaleFaultTest, OfflineSaleTakesTheProfileCompanyWhenTheSnapshotHasNone) {

@@ -199,26 +199,27 @@ TEST_F(ReadsFixture, TheIdComesFromTheStoredField) {
     EXPECT_THAT(idsOf(await(service.getProducts())), ElementsAre("p-9"));
 }
 
-// One malformed document fails the whole read with its conversion error.
-TEST_F(ReadsFixture, OneMalformedDocumentFailsTheRead) {
+// One malformed document is left out of its list; the others are read, and nothing is written.
+TEST_F(ReadsFixture, OneMalformedDocumentIsLeftOutAndTheRestAreRead) {
     profile("owner", std::nullopt);
     struct Case {
         const char* path;
         cloud::Map good;
         const char* field;
         cloud::Value bad;  // null: remove the field
-        std::function<void()> read;
-        const char* message;
+        std::function<size_t()> read;
     };
     const Case cases[] = {
-        {"products/p", productMap("p2", "b1"), "description", cloud::Value(),
-         [&] { await(service.getProducts()); }, "Product.description is missing"},
+        {"products/p", productMap("p2", "b1"), "stockQuantity", cloud::Value("ten"),
+         [&] { return await(service.getProducts()).size(); }},
+        {"products/q", productMap("q2", "b1"), "description", cloud::Value(),
+         [&] { return await(service.getProducts()).size(); }},
         {"transactions/s", saleMap("s2", "b1"), "date", cloud::Value("5 March"),
-         [&] { await(service.getCompanyTransactions()); }, "date"},
+         [&] { return await(service.getCompanyTransactions()).size(); }},
         {"customers/k", customerMap("k2", "b1"), "name", cloud::Value(5),
-         [&] { await(service.getCustomers()); }, "Customer.name must be text"},
+         [&] { return await(service.getCustomers()).size(); }},
         {"creditAccounts/a", creditAccountMap("a2", "b1"), "totalCredit", cloud::Value("lots"),
-         [&] { await(service.getCreditAccounts()); }, "totalCredit"},
+         [&] { return await(service.getCreditAccounts()).size(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -230,18 +231,18 @@ TEST_F(ReadsFixture, OneMalformedDocumentFailsTheRead) {
             bad.set(c.field, c.bad);
         }
         put(company(std::string(c.path) + "2"), bad);
-        try {
-            c.read();
-            ADD_FAILURE() << "the read succeeded";
-        } catch (const ostrel::RecordError& e) {
-            EXPECT_THAT(e.what(), HasSubstr(c.message));
-        }
+        const size_t before = c.read();
+        EXPECT_GE(before, 1u) << "the good record is read";
+        EXPECT_EQ(read(company(std::string(c.path) + "2")), bad) << "the bad one is left as it is";
+        // Another good one shows too.
+        put(company(std::string(c.path) + "3"), c.good);
+        EXPECT_EQ(c.read(), before + 1);
     }
 
     signIn("other@example.com");
     put("users/" + service._userId() + "/invoices/s1",
         cloud::Map{{"id", "s1"}, {"date", "2025-03-05T10:00:00.000"}});
-    EXPECT_THROW(await(service.getInvoices()), ostrel::TypeError);
+    EXPECT_TRUE(await(service.getInvoices()).empty());
 }
 
 }  // namespace

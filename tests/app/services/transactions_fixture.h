@@ -100,7 +100,7 @@ protected:
 
     // Every document a sale `saleId` of p1 to cust1 may write, with whether it exists.
     std::vector<std::pair<std::string, bool>> saleFootprint(const std::string& saleId) {
-        std::vector<std::string> paths = {userPath("settings/invoice"),
+        std::vector<std::string> paths = {companyPath("settings/invoiceCounter"),
                                           userPath("transactions/" + saleId),
                                           companyPath("transactions/" + saleId),
                                           userPath("invoices/" + saleId),

@@ -105,3 +105,45 @@ TEST_F(InvoiceNumberTest, EachAccountHasItsOwnCounter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The accounts of one company share one counter: whoever draws or records a sale, no number
+// is printed twice.
+class CompanyInvoiceNumberTest : public testsupport::TransactionsFixture {
+protected:
+    std::string signInMember(const std::string& email, const std::string& role) {
+        const std::string id = signIn(email);
+        setProfile({{"companyId", kCompany}, {"role", role}, {"branchId", ""}});
+        put(companyPath("members/" + id), {{"userId", id}, {"role", role}, {"status", "active"}});
+        return id;
+    }
+    void switchTo(const std::string& email) {
+        await(auth.signInWithEmailAndPassword(email, "secret123"));
+    }
+};
+
+TEST_F(CompanyInvoiceNumberTest, OwnerAndStaffDrawDistinctNumbersAboveTheirOldCounters) {
+    const std::string owner = signInMember("owner@example.com", "owner");
+    put(std::string("companies/") + kCompany, {{"ownerId", owner}});
+    put("users/" + owner + "/settings/invoice", {{"lastNumber", 4}});
+    const std::string staff = signInMember("staff@example.com", "staff");
+    put("users/" + staff + "/settings/invoice", {{"lastNumber", 9}});
+    putProduct("p1", 100);
+
+    std::set<std::string> numbers;
+    numbers.insert(await(service.generateInvoiceNumber()));
+    EXPECT_EQ(*numbers.begin(), "INV-2025-000010") << "above the highest account counter";
+    numbers.insert(await(service.saveOfflineSale(kPhone, sale("s1", 1))));
+    switchTo("owner@example.com");
+    numbers.insert(await(service.generateInvoiceNumber()));
+    numbers.insert(await(service.saveCreditSale(kPhone, std::nullopt, sale("s2", 1))));
+    switchTo("staff@example.com");
+    numbers.insert(await(service.generateInvoiceNumber()));
+    EXPECT_EQ(numbers, (std::set<std::string>{"INV-2025-000010", "INV-2025-000011",
+                                              "INV-2025-000012", "INV-2025-000013",
+                                              "INV-2025-000014"}));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(14));
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ TEST_P(SaleTest, WritesTheSaleTheInvoiceAndTheCounter) {
 
     EXPECT_EQ(stockOf(), 7);
     EXPECT_EQ(read(productPath()).get("name"), Value("Rice")) << "an update keeps the other fields";
-    EXPECT_EQ(read(userPath("settings/invoice")).get("lastNumber"), Value(1));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(1));
     EXPECT_EQ(read(userPath("transactions/1741167000250")), s.toMap());
     EXPECT_EQ(read(companyPath("transactions/1741167000250")), s.toMap());
     const Map invoice = read(userPath("invoices/1741167000250"));
@@ -121,7 +121,7 @@ TEST_P(SaleTest, TheSameSaleSubmittedTwiceIsRecordedOnce) {
             await(db.doc(accountPath()).remove());
         }
     }
-    EXPECT_EQ(read(userPath("settings/invoice")).get("lastNumber"), Value(2))
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(2))
         << "one number per sale";
 }
 
@@ -143,7 +143,7 @@ TEST_P(SaleTest, ARecordedSaleReturnsItsStoredNumberAndWritesNothing) {
         put(userPath("invoices/s1"), c.invoice);
         EXPECT_EQ(await(submit(kind(), sale("s1", 4))), c.expected);
         EXPECT_EQ(stockOf(), 10);
-        EXPECT_FALSE(exists(userPath("settings/invoice")));
+        EXPECT_FALSE(exists(companyPath("settings/invoiceCounter")));
         EXPECT_FALSE(exists(companyPath("transactions/s1")));
         EXPECT_FALSE(exists(accountPath()));
         EXPECT_EQ(read(userPath("invoices/s1")), c.invoice);
@@ -164,7 +164,7 @@ TEST_P(SaleTest, AMarkerWithoutInvoiceFailsEveryTime) {
     EXPECT_EQ(stockOf(), 10);
     EXPECT_EQ(read(userPath("transactions/s1")), marker);
     EXPECT_FALSE(exists(userPath("invoices/s1")));
-    EXPECT_FALSE(exists(userPath("settings/invoice")));
+    EXPECT_FALSE(exists(companyPath("settings/invoiceCounter")));
 }
 
 TEST_P(SaleTest, AMissingProductIsReported) {
@@ -190,7 +190,7 @@ TEST_P(SaleTest, OlderProductDocumentsConvertAndMalformedOnesFail) {
     broken.erase("name");
     put(productPath(), broken);
     EXPECT_THROW(await(submit(kind(), sale("s2", 1))), ostrel::TypeError);
-    EXPECT_EQ(read(userPath("settings/invoice")).get("lastNumber"), Value(1));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(1));
     EXPECT_FALSE(exists(userPath("transactions/s2")));
     EXPECT_FALSE(exists(userPath("invoices/s2")));
     EXPECT_EQ(read(productPath()), broken);
@@ -267,7 +267,7 @@ TEST_P(SaleTest, IdsThatAreNotOnePathSegmentAreRefusedBeforeReading) {
         EXPECT_EQ(hooks().callCount("transaction.begin"), 0);
     }
     EXPECT_EQ(stockOf(), 10);
-    EXPECT_FALSE(exists(userPath("settings/invoice")));
+    EXPECT_FALSE(exists(companyPath("settings/invoiceCounter")));
     if (kind() == SaleKind::Offline) {
         // The customer id names no document of a replayed sale.
         EXPECT_EQ(await(submit(kind(), withCustomer("c/2"))), "INV-2025-000001");

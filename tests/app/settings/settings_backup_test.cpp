@@ -116,3 +116,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A store write that fails part-way through a restore must leave every value as it was.
+TEST_F(SettingsBackupTest, ARestoreWhoseWriteFailsStoresNothing) {
+    member("owner");
+    testsupport::await(store->setString(businessKey(Name, uid), "Old name"));
+    testsupport::await(store->setString(kCurrencyKey, "NGN"));
+    BackupRecord record;
+    record.texts[4] = "New name";
+    record.texts[5] = "bad \xff text";  // cannot be written: not UTF-8
+    record.defaultLowStockLimit = 9;
+    EXPECT_THROW(testsupport::await(applyBackup(store, uid, record)), std::runtime_error);
+    EXPECT_EQ(store->getString(businessKey(Name, uid)), "Old name");
+    EXPECT_EQ(store->getInt(kLowStockKey), std::nullopt);
+    auto reopened = prefs::Preferences::openForTesting(store->filePath());
+    EXPECT_EQ(reopened->getString(businessKey(Name, uid)), "Old name");
+    EXPECT_EQ(reopened->getString(kCurrencyKey), "NGN");
+}
+
+TEST(SettingsBackupParseTest, NumbersOutOfRangeAndDeepNestingAreRefusedClearly) {
+    EXPECT_THROW(parseBackup(R"({"defaultLowStockLimit": 1e999})"), BackupError);
+    EXPECT_THROW(parseBackup(std::string(100000, '[')), BackupError);
+}
+
+}  // namespace

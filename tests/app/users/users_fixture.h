@@ -48,6 +48,22 @@ public:
         values[key] = value;
         co_return;
     }
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        struct OnCopy final : Edit {
+            std::map<std::string, std::string> values;
+            std::optional<std::string> getString(const std::string& key) override {
+                auto it = values.find(key);
+                return it == values.end() ? std::nullopt : std::optional(it->second);
+            }
+            void setString(const std::string& key, std::string value) override {
+                values[key] = std::move(value);
+            }
+        } edit;
+        edit.values = values;
+        change(edit);
+        values = std::move(edit.values);
+        co_return;
+    }
     std::map<std::string, std::string> values;
 };
 

@@ -1,5 +1,8 @@
 #include "sqlite.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cloud/exception.h"
 
 namespace cloud::embedded {
@@ -76,6 +79,13 @@ std::string_view Statement::columnBlob(int i) const {
 }
 
 Database::Database(const std::string& path) {
+    // A new database file is owner-only from the start; SQLite gives its journal and WAL
+    // files the database file's permissions.
+    if (!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {

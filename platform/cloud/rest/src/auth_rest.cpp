@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QUrlQuery>
 
+#include <prefs/app_data.h>
+
 #include <map>
 
 #include <async/async.h>
@@ -367,19 +369,19 @@ private:
         j["creationTimeMs"] = u.creationTimeMs;
         j["lastSignInTimeMs"] = u.lastSignInTimeMs;
         j["refreshToken"] = m_session->refreshToken;
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        prefs::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
             qWarning().noquote() << "The sign-in cannot be saved to" << path;
             return;
         }
+        // The refresh token is as good as the password: owner-only before it is written.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file.write(QByteArray::fromStdString(j.dump()));
         if (!file.commit()) {
             qWarning().noquote() << "The sign-in cannot be saved to" << path;
             return;
         }
-        // The refresh token is as good as the password: owner-only.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     std::shared_ptr<ServiceContext> m_context;

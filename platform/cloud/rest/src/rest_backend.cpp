@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <QHostAddress>
+
 #include <prefs/app_data.h>
+#include <prefs/json_depth.h>
 
 #include "services.h"
 
@@ -23,7 +26,51 @@ bool RestSettings::configured() const {
            !functionsEmulatorHost.empty();
 }
 
+namespace {
+
+// The host part of "host:port", "[v6]:port", or a bare host.
+QString hostPart(const std::string& hostAndPort) {
+    const QString text = QString::fromStdString(hostAndPort).trimmed();
+    if (text.startsWith(u'[')) {
+        const auto close = text.indexOf(u']');
+        return close < 0 ? text : text.mid(1, close - 1);
+    }
+    const auto colon = text.lastIndexOf(u':');
+    return colon < 0 || text.count(u':') > 1 ? text : text.left(colon);
+}
+
+bool isLoopback(const std::string& hostAndPort) {
+    const QString host = hostPart(hostAndPort);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+void RestSettings::checkEmulatorHosts() const {
+    if (allowRemoteEmulatorHosts)
+        return;
+    const std::pair<const char*, const std::string*> hosts[] = {
+        {"firestore", &firestoreEmulatorHost},
+        {"auth", &authEmulatorHost},
+        {"storage", &storageEmulatorHost},
+        {"functions", &functionsEmulatorHost},
+    };
+    for (const auto& [name, host] : hosts) {
+        if (!host->empty() && !isLoopback(*host))
+            throw Exception(codes::kInvalidArgument,
+                            std::string("The ") + name + " emulator host \"" + *host +
+                                "\" is not on this machine: emulators are reached over plain HTTP, "
+                                "so only loopback hosts are accepted unless "
+                                "\"allowRemoteEmulatorHosts\" is set.");
+    }
+}
+
 void RestSettings::readEmulatorHostsFromEnvironment() {
+    if (qEnvironmentVariable("OSTREL_ALLOW_REMOTE_EMULATOR_HOSTS").trimmed() == u"1")
+        allowRemoteEmulatorHosts = true;
     const std::pair<const char*, std::string*> hosts[] = {
         {"FIRESTORE_EMULATOR_HOST", &firestoreEmulatorHost},
         {"FIREBASE_AUTH_EMULATOR_HOST", &authEmulatorHost},
@@ -43,6 +90,9 @@ void RestSettings::readSettingsFile(const QString& path) {
         throw Exception(codes::kInvalidArgument,
                         "The backend settings file " + path.toStdString() + " cannot be read.");
     const QByteArray bytes = file.readAll();
+    if (prefs::nestsDeeperThan(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        throw Exception(codes::kInvalidArgument, "The backend settings file " +
+                                                     path.toStdString() + " nests too deep.");
     Json j = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (!j.is_object())
         throw Exception(codes::kInvalidArgument,
@@ -66,6 +116,13 @@ void RestSettings::readSettingsFile(const QString& path) {
     take(j, "storageBucket", options.storageBucket);
     if (j.contains("functionsRegion") && j["functionsRegion"].is_string())
         functionsRegion = j["functionsRegion"].get<std::string>();
+    if (j.contains("allowRemoteEmulatorHosts")) {
+        if (!j["allowRemoteEmulatorHosts"].is_boolean())
+            throw Exception(codes::kInvalidArgument,
+                            "In the backend settings file " + path.toStdString() +
+                                ", \"allowRemoteEmulatorHosts\" must be true or false.");
+        allowRemoteEmulatorHosts = allowRemoteEmulatorHosts || j["allowRemoteEmulatorHosts"].get<bool>();
+    }
     if (j.contains("emulators")) {
         const Json& e = j["emulators"];
         if (!e.is_object())
@@ -101,6 +158,7 @@ std::shared_ptr<RestBackend> RestBackend::create(RestSettings settings) {
     if (!settings.configured())
         throw Exception(codes::kInvalidArgument,
                         "The cloud backend needs a project id or an emulator host.");
+    settings.checkEmulatorHosts();
     std::shared_ptr<RestBackend> backend(new RestBackend(std::move(settings)));
     auto context = std::make_shared<ServiceContext>();
     context->settings = backend->m_settings;

@@ -15,4 +15,8 @@ OSTREL_PREFS_EXPORT QString applicationDataFolder();
 // applicationDataFolder(), created if missing. Throws std::runtime_error if it cannot be created.
 OSTREL_PREFS_EXPORT QString ensureApplicationDataFolder();
 
+// Creates `folder` and its missing parents owner-only (0700) from the start; true when it is a
+// folder afterwards. Folders that exist keep their permissions.
+OSTREL_PREFS_EXPORT bool makeOwnerOnlyPath(const QString& folder);
+
 }  // namespace prefs

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,26 @@ namespace prefs {
 // Key-value store kept in <applicationDataFolder>/preferences.json. Values are texts or integers.
 // All calls come from the UI thread. Writes complete on the event loop once the file is stored;
 // a failed write throws std::runtime_error and leaves the values as they were.
+//
+// Several processes may share the file: every write re-reads the file's current content and
+// writes it back under an inter-process lock (preferences.json.lock beside it), so keys another
+// process wrote survive, and reads see the file's current content.
 class OSTREL_PREFS_EXPORT Preferences : public std::enable_shared_from_this<Preferences> {
 public:
+    // The values an edit reads and changes: the file's current content, under the lock.
+    class OSTREL_PREFS_EXPORT Editor {
+    public:
+        std::optional<std::string> getString(std::string_view key) const;
+        void setString(std::string_view key, std::string value);
+        void setInt(std::string_view key, int64_t value);
+        void remove(std::string_view key);
+
+    private:
+        friend class Preferences;
+        explicit Editor(void* doc) : m_doc(doc) {}
+        void* m_doc;
+    };
+
     // The process-wide store; the first call loads it and overlapping first calls share that load.
     [[nodiscard]] static QCoro::Task<std::shared_ptr<Preferences>> getInstance();
 
@@ -40,6 +59,10 @@ public:
     [[nodiscard]] QCoro::Task<void> setString(std::string key, std::string value);
     [[nodiscard]] QCoro::Task<void> setInt(std::string key, int64_t value);
     [[nodiscard]] QCoro::Task<void> remove(std::string key);
+    // Runs `change` on the file's current content under the lock and stores the result in one
+    // write (none when nothing changed). A `change` that throws stores nothing; its exception
+    // is the task's.
+    [[nodiscard]] QCoro::Task<void> edit(std::function<void(Editor&)> change);
 
     QString filePath() const;
 

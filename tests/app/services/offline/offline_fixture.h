@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,16 +46,52 @@ public:
     }
     QCoro::Task<void> setString(std::string key, std::string value) override {
         auto inner = m_inner;
-        if (m_failures > 0 && key.rfind(m_failPrefix, 0) == 0) {
-            --m_failures;
-            throw std::runtime_error("Could not write the preferences file (injected)");
-        }
+        failIfInjected(key);
         ++m_writes[key];
         auto writing = inner->setString(std::move(key), std::move(value));
         co_await std::move(writing);
     }
+    // An injected failure throws inside the edit, so the inner store writes nothing of it.
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        auto inner = m_inner;
+        std::map<std::string, int> counted;
+        auto counting = [this, &counted, change = std::move(change)](Edit& edit) {
+            Counting wrapped(*this, edit, counted);
+            change(wrapped);
+        };
+        auto editing = inner->edit(std::move(counting));
+        co_await std::move(editing);
+        for (const auto& [key, n] : counted)
+            m_writes[key] += n;
+    }
 
 private:
+    class Counting final : public Edit {
+    public:
+        Counting(FaultyPreferences& owner, Edit& inner, std::map<std::string, int>& counted)
+            : m_owner(owner), m_inner(inner), m_counted(counted) {}
+        std::optional<std::string> getString(const std::string& key) override {
+            return m_inner.getString(key);
+        }
+        void setString(const std::string& key, std::string value) override {
+            m_owner.failIfInjected(key);
+            ++m_counted[key];
+            m_inner.setString(key, std::move(value));
+        }
+
+    private:
+        FaultyPreferences& m_owner;
+        Edit& m_inner;
+        std::map<std::string, int>& m_counted;
+    };
+
+    void failIfInjected(const std::string& key) {
+        if (m_failures > 0 && key.rfind(m_failPrefix, 0) == 0) {
+            --m_failures;
+            throw std::runtime_error("Could not write the preferences file (injected)");
+        }
+    }
+
     std::shared_ptr<ostrel::LocalPreferences> m_inner;
     std::string m_failPrefix;
     int m_failures = 0;

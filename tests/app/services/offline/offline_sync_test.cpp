@@ -192,7 +192,7 @@ TEST_F(OfflineSyncTest, WorkQueuedOfflineIsAppliedOnceWhenTheConnectionReturns) 
 
     runSync();
     EXPECT_EQ(stockOf("p1"), 7);
-    EXPECT_EQ(read("users/" + uid + "/settings/invoice").get("lastNumber"), Value(1));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(1));
     EXPECT_FALSE(replay->isRunning());
 }
 
@@ -255,33 +255,104 @@ TEST_F(OfflineSyncTest, AProfileWithoutACompanySubmitsNothing) {
         << log.all();
 }
 
-TEST_F(OfflineSyncTest, AFailedSaleEndsOnlyTheSalesPhase) {
+TEST_F(OfflineSyncTest, ASaleRefusedForGoodIsSetAsideAndTheLaterOnesGoOn) {
     signInOwner();
     putProduct("p1", 10);
     putProduct("p2", 1);
-    const std::string a = addSale(sale("1", 2));
-    const std::string b = addSale(sale("2", 5, "p2"));
-    const std::string c = addSale(sale("3", 1));
+    putProduct("gone", 1);
+    const std::string short_ = addSale(sale("1", 5, "p2"));
+    const std::string deleted = addSale(sale("2", 1, "gone"));
+    const std::string good1 = addSale(sale("3", 2));
+    const std::string good2 = addSale(sale("4", 1));
     queueCustomer("cust1");
+    await(db.doc(companyPath("products/gone")).remove());  // deleted online meanwhile
 
     LogCapture log;
     runSync();
-    EXPECT_EQ(stockOf("p1"), 8) << "the first sale is recorded, the third is not tried";
+    EXPECT_EQ(stockOf("p1"), 7) << "both good sales are recorded";
     EXPECT_EQ(stockOf("p2"), 1);
-    EXPECT_EQ(pendingSales(), (std::vector<std::string>{b, c}));
+    EXPECT_TRUE(pendingSales().empty());
+    const auto aside = await(sales.getSalesNeedingAttention());
+    ASSERT_EQ(idsOf(aside), (std::vector<std::string>{short_, deleted}));
+    EXPECT_EQ(aside[0].get("reason"), Value("Not enough stock available. Available: 1"));
+    EXPECT_EQ(aside[1].get("reason"), Value("Product could not be found."));
+    EXPECT_EQ(aside[0].get("data").asMap().get("transaction"), Value(sale("1", 5, "p2").toMap()));
     EXPECT_TRUE(exists(companyPath("customers/cust1"))) << "the queue is still replayed";
-    EXPECT_TRUE(queued().empty());
-    EXPECT_TRUE(
-        log.contains("OFFLINE SALE FAILED: " + b + ": Not enough stock available. Available: 1"))
-        << log.all();
+    EXPECT_TRUE(log.contains("OFFLINE SALE NEEDS ATTENTION: " + short_)) << log.all();
 
-    // Once the stock is there the next run goes on from where it stopped.
+    // Another run records nothing twice and leaves the set-aside sales alone.
+    runSync();
+    EXPECT_EQ(stockOf("p1"), 7);
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(2));
+    EXPECT_EQ(idsOf(await(sales.getSalesNeedingAttention())),
+              (std::vector<std::string>{short_, deleted}));
+
+    // Restocked, the short sale goes back and is recorded by the next run.
     putProduct("p2", 5);
+    EXPECT_TRUE(await(sales.returnToPending(short_)));
+    EXPECT_EQ(await(sales.getPendingSales())[0].get("reason"), Value()) << "its note is dropped";
+    runSync();
+    EXPECT_EQ(stockOf("p2"), 0);
+    EXPECT_TRUE(pendingSales().empty());
+    EXPECT_EQ(idsOf(await(sales.getSalesNeedingAttention())), std::vector<std::string>{deleted});
+    EXPECT_TRUE(await(sales.discardSaleNeedingAttention(deleted)));
+    EXPECT_TRUE(await(sales.getSalesNeedingAttention()).empty());
+}
+
+TEST_F(OfflineSyncTest, AFailureThatMayPassEndsOnlyTheSalesPhase) {
+    signInOwner();
+    putProduct("p1", 10);
+    const std::string a = addSale(sale("1", 2));
+    const std::string b = addSale(sale("2", 1));
+    queueCustomer("cust1");
+
+    hooks().failNext("transaction.commit",
+                     cloud::Exception("unavailable", "The service is unavailable."), 1,
+                     companyPath("products/p1"));
+    runSync();
+    EXPECT_EQ(pendingSales(), (std::vector<std::string>{a, b})) << "both stay pending, in order";
+    EXPECT_TRUE(await(sales.getSalesNeedingAttention()).empty());
+    EXPECT_TRUE(exists(companyPath("customers/cust1"))) << "the queue is still replayed";
     runSync();
     EXPECT_TRUE(pendingSales().empty());
-    EXPECT_EQ(stockOf("p2"), 0);
     EXPECT_EQ(stockOf("p1"), 7);
-    (void)a;
+}
+
+TEST_F(OfflineSyncTest, AProductCreatedThenSoldOfflineIsRecordedInOneRun) {
+    signInOwner();
+    hooks().setOffline(true);
+    const std::string creation = queueProduct("p9");  // stock 5
+    const std::string sold = addSale(sale("1", 2, "p9"));
+    hooks().setOffline(false);
+
+    LogCapture log;
+    runSync();
+    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(pendingSales().empty()) << log.all();
+    EXPECT_TRUE(await(sales.getSalesNeedingAttention()).empty());
+    EXPECT_EQ(stockOf("p9"), 3);
+    EXPECT_EQ(read("users/" + uid + "/invoices/1").get("invoiceNumber"), Value("INV-2025-000001"));
+    (void)creation;
+    (void)sold;
+}
+
+TEST_F(OfflineSyncTest, AQueuedCreationLeavesAStoredRecordAlone) {
+    signInOwner();
+    // Saved online before the save timed out, then sold from and renamed.
+    Map stored = product("p2", 9).toMap();
+    stored.set("name", "Rice 5kg");
+    stored.set("sellingPrice", 120.0);
+    put(companyPath("products/p2"), stored);
+    Map storedCustomer = customer("cust1").toMap();
+    storedCustomer.set("phone", "08039999999");
+    put(companyPath("customers/cust1"), storedCustomer);
+    queueProduct("p2");
+    queueCustomer("cust1");
+
+    runSync();
+    EXPECT_TRUE(queued().empty()) << "both count as applied";
+    EXPECT_EQ(read(companyPath("products/p2")), stored);
+    EXPECT_EQ(read(companyPath("customers/cust1")), storedCustomer);
 }
 
 TEST_F(OfflineSyncTest, SalesOfOtherAccountsOrCompaniesStayPending) {
@@ -445,7 +516,8 @@ TEST_F(OfflineSyncTest, TheFirstFailingOperationEndsTheReplay) {
 
     // A store failure ends it the same way, and the next run retries.
     await(queue.removeOperation(failing));
-    hooks().failNext("commit", cloud::Exception("unavailable", "The service is unavailable."), 1,
+    hooks().failNext("transaction.commit",
+                     cloud::Exception("unavailable", "The service is unavailable."), 1,
                      companyPath("products/p2"));
     runSync();
     EXPECT_EQ(queued(), std::vector<std::string>{later});
@@ -463,10 +535,14 @@ TEST_F(OfflineSyncTest, IdsThatCannotBePathSegmentsFailTheirWorkClearly) {
 
     LogCapture log;
     runSync();
-    EXPECT_EQ(pendingSales(), std::vector<std::string>{badSale});
+    EXPECT_TRUE(pendingSales().empty());
+    const auto aside = await(sales.getSalesNeedingAttention());
+    ASSERT_EQ(idsOf(aside), std::vector<std::string>{badSale});
+    EXPECT_EQ(aside[0].get("reason").asString().rfind("Invalid product", 0), 0u);
     EXPECT_EQ(queued(), (std::vector<std::string>{badProduct, later}));
     EXPECT_EQ(stockOf("p1"), 10);
-    EXPECT_TRUE(log.contains("OFFLINE SALE FAILED: " + badSale + ": Invalid product")) << log.all();
+    EXPECT_TRUE(log.contains("OFFLINE SALE NEEDS ATTENTION: " + badSale + ": Invalid product"))
+        << log.all();
     EXPECT_TRUE(log.contains("OFFLINE OPERATION FAILED: " + badProduct +
                              " PRODUCT_CREATE: Invalid product"))
         << log.all();
@@ -492,7 +568,7 @@ TEST_F(OfflineSyncTest, ASaleSubmittedTwiceIsRecordedOnce) {
     // The next run finds it recorded: nothing is written again and it is removed.
     runSync();
     EXPECT_EQ(stockOf("p1"), 7);
-    EXPECT_EQ(read("users/" + uid + "/settings/invoice").get("lastNumber"), Value(1));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(1));
     EXPECT_TRUE(pendingSales().empty());
     EXPECT_TRUE(log.contains("OFFLINE SALE RECORDED: " + id + " INV-2025-000001")) << log.all();
 
@@ -526,7 +602,7 @@ TEST_F(OfflineSyncTest, OperationsQueuedDuringARunWaitForTheNextRun) {
     signInOwner();
     queueCustomer("cust1");
 
-    auto held = hooks().deferNext("commit", companyPath("customers/cust1"));
+    auto held = hooks().deferNext("transaction.commit", companyPath("customers/cust1"));
     auto running = replay->sync();
     ASSERT_TRUE(testsupport::waitUntil([&] { return held.reached(); }));
     const std::string late = queueCustomer("cust2");

@@ -153,4 +153,27 @@ TEST(RestSettingsChoice, OnlyAProjectOrAnEmulatorSelectsTheRestBackend) {
     EXPECT_TRUE(emulator.configured());
 }
 
+// A remote emulator host would receive the refresh token in clear.
+TEST(RestSettingsChoice, EmulatorHostsMustBeOnLoopbackUnlessAllowed) {
+    const struct {
+        const char* host;
+        bool accepted;
+    } cases[] = {{"127.0.0.1:8080", true},    {"localhost:9099", true}, {"[::1]:5001", true},
+                 {"127.8.9.1:80", true},      {"10.0.0.5:8080", false}, {"example.com:8080", false},
+                 {"[2001:db8::1]:80", false}, {"0.0.0.0:8080", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        cloud::rest::RestSettings s;
+        s.options.projectId = "demo-test";
+        s.authEmulatorHost = c.host;
+        if (c.accepted) {
+            EXPECT_NO_THROW(cloud::rest::RestBackend::create(s));
+        } else {
+            EXPECT_THROW(cloud::rest::RestBackend::create(s), cloud::Exception);
+            s.allowRemoteEmulatorHosts = true;
+            EXPECT_NO_THROW(cloud::rest::RestBackend::create(s)) << "an explicit setting allows it";
+        }
+    }
+}
+
 }  // namespace

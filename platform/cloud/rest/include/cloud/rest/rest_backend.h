@@ -33,6 +33,14 @@ struct RestSettings {
     std::chrono::milliseconds watchInterval{2000};
     // The signed-in user's session (refresh token included); empty: no file, memory only.
     QString sessionFile;
+    // Emulators are spoken to over plain HTTP, tokens included: only loopback hosts
+    // ("127.0.0.1", "localhost", "[::1]") are accepted unless this is set (the settings file's
+    // "allowRemoteEmulatorHosts": true, or OSTREL_ALLOW_REMOTE_EMULATOR_HOSTS=1).
+    bool allowRemoteEmulatorHosts = false;
+
+    // Throws Exception("invalid-argument") naming the first emulator host that is not on
+    // loopback, unless allowRemoteEmulatorHosts.
+    void checkEmulatorHosts() const;
 
     // Whether any service has somewhere to go: a project id or an emulator host.
     bool configured() const;
