@@ -3,8 +3,6 @@
 #include <QQuickStyle>
 #include <QStringList>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -30,9 +28,6 @@ std::vector<std::string> collectLaunchArguments() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Everything the program creates (its data folder, store, preferences, session) is the
-    // user's own from the moment it exists.
-    ::umask(077);
     // These two name the folder of the stored preferences: they must not change.
     QCoreApplication::setOrganizationName("OSTREL DEDIDO DORA");
     QCoreApplication::setApplicationName("THE VORNAK");

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -66,6 +67,14 @@ public:
         calls.push_back("remove:" + key);
         auto removing = inner->remove(std::move(key));
         co_await std::move(removing);
+    }
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        auto inner = m_inner;
+        if (failWrites)
+            throw std::runtime_error("The preferences file cannot be written.");
+        calls.push_back("edit");
+        auto editing = inner->edit(std::move(change));
+        co_await std::move(editing);
     }
 
     bool failReads = false;

@@ -588,3 +588,29 @@ TEST_F(FunctionsTest, ARegisteredHandlerGetsTheDataAndItsResultOrErrorReachesThe
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+
+namespace {
+
+// The database holds every account's password hash and the shop's records: a new file is the
+// user's own from the moment it exists, whatever the process's umask.
+TEST(EmbeddedDatabaseFile, IsCreatedOwnerOnly) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("embedded-backend.sqlite3").toStdString();
+    const mode_t previous = ::umask(022);
+    {
+        EmbeddedOptions o;
+        o.passwordHashCost = PasswordHashCost::Minimal;
+        o.databasePath = path;
+        auto backend = EmbeddedBackend::open(o);
+        await(cloud::Auth(backend->services().auth)
+                  .createUserWithEmailAndPassword("a@example.com", "secret123"));
+    }
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+}  // namespace
