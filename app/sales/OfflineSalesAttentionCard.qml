@@ -86,41 +86,52 @@ Pane {
                     Material.foreground: "#d32f2f"
                     onClicked: {
                         card.discarding = operationId
-                        confirm.open()
+                        confirm.active = true
                     }
                 }
             }
         }
-    }
 
-    ThemedDialog {
-        id: confirm
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(420, (parent ? parent.width : 420) - 32)
-        title: "Discard offline sale?"
+        // Made when a discard is asked for, so the card alone costs no dialog.
+        Loader {
+            id: confirm
+            Layout.preferredHeight: 0
+            active: false
+            sourceComponent: Component {
+                ThemedDialog {
+                    id: dialog
+                    // In the window's overlay: sized by it, not by the card it would otherwise size.
+                    parent: Overlay.overlay
+                    modal: true
+                    anchors.centerIn: parent
+                    width: Math.min(420, (parent ? parent.width : 452) - 32)
+                    title: "Discard offline sale?"
 
-        Label {
-            width: parent.width
-            text: "The sale will not be recorded and its stock stays as it is. An activity record notes who discarded it."
-            wrapMode: Text.Wrap
-        }
+                    Label {
+                        width: dialog.availableWidth
+                        text: "The sale will not be recorded and its stock stays as it is. An activity record notes who discarded it."
+                        wrapMode: Text.Wrap
+                    }
 
-        footer: DialogButtonBox {
-            Button {
-                text: "Cancel"
-                flat: true
-                onClicked: confirm.close()
-            }
-            Button {
-                text: "Discard"
-                flat: true
-                Material.foreground: "#d32f2f"
-                onClicked: {
-                    attentionList.discard(card.discarding)
-                    confirm.close()
+                    footer: DialogButtonBox {
+                        Button {
+                            text: "Cancel"
+                            flat: true
+                            onClicked: confirm.active = false
+                        }
+                        Button {
+                            text: "Discard"
+                            flat: true
+                            Material.foreground: "#d32f2f"
+                            onClicked: {
+                                attentionList.discard(card.discarding)
+                                confirm.active = false
+                            }
+                        }
+                    }
                 }
             }
+            onLoaded: item.open()
         }
     }
 }

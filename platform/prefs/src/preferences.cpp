@@ -81,7 +81,7 @@ struct Preferences::Impl {
         detail::Loaded loaded = detail::loadDocument(path);
         if (!loaded.keptAside)
             doc = std::move(loaded.doc);
-        seen = detail::identityOf(path);
+        seen = loaded.keptAside ? std::nullopt : now;
     }
 
     // For reads: a file that cannot be locked or read leaves the values read before.
@@ -158,8 +158,12 @@ std::shared_ptr<Preferences> Preferences::open(const QString& filePath) {
     auto impl = std::make_unique<Impl>();
     impl->path = filePath;
     const auto load = [&] {
-        impl->doc = detail::loadDocument(filePath).doc;
-        impl->seen = detail::identityOf(filePath);
+        // The version is taken before the read: a file another process writes in between
+        // then reads as changed, and its content is read again before the first write.
+        const auto before = detail::identityOf(filePath);
+        detail::Loaded loaded = detail::loadDocument(filePath);
+        impl->doc = std::move(loaded.doc);
+        impl->seen = loaded.keptAside ? std::nullopt : before;
     };
     // Without a file there is nothing to keep aside, and a missing folder is made by the
     // first write.
