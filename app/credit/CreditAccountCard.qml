@@ -3,11 +3,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// One credit account of the book; the row map comes from CreditBookScreen.rows.
+// One credit account of the book; the row map is a row of CreditBookScreen.rowModel.
 ItemDelegate {
     id: card
 
-    property var row: ({})
+    required property var row
     signal opened()
 
     implicitHeight: content.implicitHeight + topPadding + bottomPadding

@@ -106,7 +106,8 @@ Item {
                 spacing: 10
                 topMargin: 16
                 bottomMargin: 16
-                model: book.rows
+                model: book.rowModel
+                reuseItems: true
                 // Pull-to-refresh: a drag down past the top.
                 onDragEnded: if (verticalOvershoot < -72) book.refresh()
 
@@ -129,11 +130,9 @@ Item {
                 }
 
                 delegate: CreditAccountCard {
-                    required property var modelData
                     required property int index
                     x: 16
                     width: ListView.view.width - 32
-                    row: modelData
                     onOpened: book.openAccount(index)
                 }
 

@@ -81,7 +81,10 @@ private:
 
 }  // namespace
 
-CreditBookScreen::CreditBookScreen(QObject* parent) : QObject(parent) {
+CreditBookScreen::CreditBookScreen(QObject* parent)
+    : QObject(parent),
+      m_rows(new RowListModel(
+          [this](int row) { return rowOf(m_shown[static_cast<size_t>(row)]); }, this)) {
     _databaseService = makeScreenDatabaseService("CREDIT BOOK");
     m_summary = summarize({});
     _loadCreditAccounts();
@@ -89,7 +92,10 @@ CreditBookScreen::CreditBookScreen(QObject* parent) : QObject(parent) {
 
 CreditBookScreen::CreditBookScreen(std::shared_ptr<DatabaseService> service, bool startLoading,
                                    QObject* parent)
-    : QObject(parent), _databaseService(std::move(service)) {
+    : QObject(parent),
+      _databaseService(std::move(service)),
+      m_rows(new RowListModel(
+          [this](int row) { return rowOf(m_shown[static_cast<size_t>(row)]); }, this)) {
     m_summary = summarize({});
     if (startLoading)
         _loadCreditAccounts();
@@ -157,21 +163,30 @@ std::vector<CreditAccount> CreditBookScreen::filter(const std::vector<CreditAcco
     return shown;
 }
 
+QVariantMap CreditBookScreen::rowOf(const CreditAccount& account) const {
+    QVariantMap row;
+    row["name"] = QString::fromStdString(account.customerName());
+    row["phone"] = QString::fromStdString(account.customerPhone());
+    row["paid"] = account.isPaid();
+    row["status"] = QString(account.isPaid() ? kPaid : kActive);
+    row["totalCreditText"] = creditmoney::moneyText(account.totalCredit());
+    row["totalPaidText"] = creditmoney::moneyText(account.totalPaid());
+    row["outstandingText"] = creditmoney::outstandingText(account);
+    return row;
+}
+
 void CreditBookScreen::rebuildRows() {
     m_shown = filter(m_accounts, m_searchText);
-    QVariantList rows;
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_shown.size());
     for (const auto& account : m_shown) {
-        QVariantMap row;
-        row["name"] = QString::fromStdString(account.customerName());
-        row["phone"] = QString::fromStdString(account.customerPhone());
-        row["paid"] = account.isPaid();
-        row["status"] = QString(account.isPaid() ? kPaid : kActive);
-        row["totalCreditText"] = creditmoney::moneyText(account.totalCredit());
-        row["totalPaidText"] = creditmoney::moneyText(account.totalPaid());
-        row["outstandingText"] = creditmoney::outstandingText(account);
-        rows.append(row);
+        keys.push_back({account.id(),
+                        qHashMulti(0, QByteArrayView(account.customerName()),
+                                   QByteArrayView(account.customerPhone()), account.isPaid(),
+                                   account.totalCredit(), account.totalPaid(),
+                                   creditmoney::outstandingText(account))});
     }
-    m_rows = std::move(rows);
+    m_rows->setRows(std::move(keys));
     emit rowsChanged();
 }
 

@@ -23,6 +23,7 @@
 #include <async/async.h>
 
 #include "models/credit_account.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -64,9 +65,9 @@ class CreditBookScreen : public QObject {
     Q_PROPERTY(int accountCount READ accountCount NOTIFY accountsChanged)
     Q_PROPERTY(QString creditTotalText READ creditTotalText NOTIFY accountsChanged)
     Q_PROPERTY(QString paidTotalText READ paidTotalText NOTIFY accountsChanged)
-    // The shown accounts, each {name, phone, status ("Paid" or "Active"), paid,
-    // totalCreditText, totalPaidText, outstandingText}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The shown accounts, one row map each (model.row): {name, phone, status ("Paid" or
+    // "Active"), paid, totalCreditText, totalPaidText, outstandingText}.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
 
 public:
     static constexpr const char* kErrorPrefix = "Credit Book error: ";
@@ -88,7 +89,9 @@ public:
     int accountCount() const { return m_summary.accountCount; }
     QString creditTotalText() const { return m_summary.creditTotal; }
     QString paidTotalText() const { return m_summary.paidTotal; }
-    QVariantList rows() const { return m_rows; }
+    RowListModel* rowModel() const { return m_rows; }
+    // The shown rows' maps, all at once.
+    QVariantList rows() const { return m_rows->toList(); }
 
     const std::vector<CreditAccount>& accounts() const { return m_accounts; }
 
@@ -135,7 +138,8 @@ private:
     std::vector<CreditAccount> m_accounts;
     std::vector<CreditAccount> m_shown;
     CreditBookSummary m_summary;
-    QVariantList m_rows;
+    RowListModel* m_rows = nullptr;
+    QVariantMap rowOf(const CreditAccount& account) const;
     // Only the newest request's result is shown.
     int m_requestSerial = 0;
     async::Signal m_requestDone;

@@ -8,7 +8,7 @@ import Ostrel.App
 Pane {
     id: card
 
-    property var row: ({})
+    required property var row
     property bool canDelete: false
     signal editRequested()
     signal deleteRequested()

@@ -104,13 +104,11 @@ Item {
                 clip: true
                 spacing: 8
                 bottomMargin: 88
-                model: customers.rows
+                model: customers.rowModel
                 reuseItems: true
                 delegate: CustomerCard {
-                    required property var modelData
                     required property int index
                     width: ListView.view.width
-                    row: modelData
                     canDelete: customers.canDelete
                     onEditRequested: customers._editCustomer(index)
                     onDeleteRequested: customers._deleteCustomer(index)

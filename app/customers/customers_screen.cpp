@@ -74,14 +74,17 @@ QCoro::Task<std::vector<cloud::Map>> readBranchChoices(cloud::Firestore db, std:
 
 }  // namespace
 
-CustomersScreen::CustomersScreen(QObject* parent) : QObject(parent) {
+CustomersScreen::CustomersScreen(QObject* parent)
+    : QObject(parent), m_rows(new RowListModel([this](int row) { return rowOf(row); }, this)) {
     _databaseService = makeScreenDatabaseService("CUSTOMERS");
     startTask(_loadUserAndBranches());
 }
 
 CustomersScreen::CustomersScreen(std::shared_ptr<DatabaseService> service, bool startLoading,
                                  QObject* parent)
-    : QObject(parent), _databaseService(std::move(service)) {
+    : QObject(parent),
+      _databaseService(std::move(service)),
+      m_rows(new RowListModel([this](int row) { return rowOf(row); }, this)) {
     if (startLoading)
         startTask(_loadUserAndBranches());
 }
@@ -173,25 +176,32 @@ void CustomersScreen::rebuildRows() {
         if (query.isEmpty() || m_haystacks[i].contains(query))
             m_shown.push_back(i);
     }
-    m_rows.clear();
-    m_rows.reserve(static_cast<qsizetype>(m_shown.size()));
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_shown.size());
     for (size_t i : m_shown) {
         const Customer& c = m_customers[i];
-        const QString name = QString::fromStdString(c.name());
-        m_rows.append(QVariantMap{
-            {"id", QString::fromStdString(c.id())},
-            {"badge", name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
-            {"name", name},
-            {"phone", QString::fromStdString(c.phone())},
-            {"email", QString::fromStdString(c.email())},
-            {"branchLine", QStringLiteral("Branch: ") + _getBranchName(c)},
-        });
+        keys.push_back({c.id(), qHashMulti(0, QByteArrayView(c.name()), QByteArrayView(c.phone()),
+                                           QByteArrayView(c.email()), _getBranchName(c))});
     }
+    m_rows->setRows(std::move(keys));
     emit rowsChanged();
 }
 
+QVariantMap CustomersScreen::rowOf(int row) const {
+    const Customer& c = m_customers[m_shown[static_cast<size_t>(row)]];
+    const QString name = QString::fromStdString(c.name());
+    return QVariantMap{
+        {"id", QString::fromStdString(c.id())},
+        {"badge", name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
+        {"name", name},
+        {"phone", QString::fromStdString(c.phone())},
+        {"email", QString::fromStdString(c.email())},
+        {"branchLine", QStringLiteral("Branch: ") + _getBranchName(c)},
+    };
+}
+
 QVariantList CustomersScreen::rows() const {
-    return m_rows;
+    return m_rows->toList();
 }
 
 // ---- Loading ----

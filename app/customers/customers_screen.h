@@ -22,6 +22,7 @@
 #include <cloud/value.h>
 
 #include "models/customer.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -45,8 +46,9 @@ class CustomersScreen : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY scopeChanged)
     // The whole list's size (the empty page ignores the search).
     Q_PROPERTY(int customerCount READ customerCount NOTIFY customersChanged)
-    // The shown rows, each {id, badge, name, phone, email, branchLine}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The shown customers, one row map each (model.row): {id, badge, name, phone, email,
+    // branchLine}.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     // The add/edit dialog: {open, title, saveLabel, name, phone, email, address, branchMode
     // ("none", "fixed" or "choice"), fixedBranchName, branchNames, branchIndex}.
     Q_PROPERTY(QVariantMap customerDialog READ customerDialog NOTIFY customerDialogChanged)
@@ -86,6 +88,8 @@ public:
     bool isOwner() const { return m_role == "owner"; }
     bool canDelete() const { return m_role != "staff"; }
     int customerCount() const { return static_cast<int>(m_customers.size()); }
+    RowListModel* rowModel() const { return m_rows; }
+    // The shown rows' maps, all at once.
     QVariantList rows() const;
     QVariantMap customerDialog() const;
     QVariantMap deleteDialog() const;
@@ -165,6 +169,7 @@ private:
     void setLoading(bool loading);
     void setCustomers(std::vector<Customer> customers);
     void rebuildRows();
+    QVariantMap rowOf(int row) const;
     void showMessage(const QString& text);
     std::vector<std::string> branchChoiceIds() const;
     void openCustomerDialog(std::optional<Customer> original);
@@ -189,7 +194,7 @@ private:
     std::vector<Customer> m_customers;
     std::vector<QString> m_haystacks;  // _searchTextOf of each customer, same order
     std::vector<size_t> m_shown;       // indexes of the filtered customers
-    QVariantList m_rows;
+    RowListModel* m_rows = nullptr;
     std::vector<cloud::Map> m_branchChoices;
     std::string m_role = "staff";
     std::string m_branchId;

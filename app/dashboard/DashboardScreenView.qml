@@ -248,16 +248,7 @@ Item {
         // Sales entry with the sales history below its new-sale card.
         Component {
             id: transactionsPage
-            TransactionsScreenView {
-                historyComponent: Component {
-                    Item {
-                        id: history
-                        property TransactionsScreen salesScreen: null
-                        implicitHeight: 640
-                        SalesHistoryScreenView { salesScreen: history.salesScreen }
-                    }
-                }
-            }
+            TransactionsScreenView {}
         }
 
         Component {

@@ -5,11 +5,11 @@ import QtQuick.Layouts
 import Ostrel.App
 
 // One expense: money icon, the title, the category and notes lines, the amount and the delete
-// button. `row` is one entry of ExpensesScreen.rows.
+// button. `row` is a row of ExpensesScreen.rowModel.
 Pane {
     id: card
 
-    property var row: ({})
+    required property var row
     signal deleteRequested()
 
     padding: 12

@@ -105,12 +105,11 @@ Item {
                         clip: true
                         spacing: 8
                         bottomMargin: 88
-                        model: expenses.rows
+                        model: expenses.rowModel
+                        reuseItems: true
                         delegate: ExpensesRowCard {
-                            required property var modelData
                             required property int index
                             width: ListView.view.width
-                            row: modelData
                             onDeleteRequested: expenses._deleteExpense(index)
                         }
                         ScrollBar.vertical: ScrollBar {}

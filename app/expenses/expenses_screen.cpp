@@ -41,7 +41,11 @@ const QStringList& ExpensesScreen::expenseCategories() {
     return list;
 }
 
-ExpensesScreen::ExpensesScreen(QObject* parent) : QObject(parent) {
+ExpensesScreen::ExpensesScreen(QObject* parent)
+    : QObject(parent),
+      m_rows(new RowListModel(
+          [this](int row) { return rowOf(_expenses[static_cast<size_t>(row)]); }, this)) {
+    connect(this, &ExpensesScreen::expensesChanged, this, &ExpensesScreen::refreshRows);
     m_dialog.category = expenseCategories().front();
     _databaseService = makeScreenDatabaseService("EXPENSES");
     startAction(_loadExpensesInformation());
@@ -83,20 +87,27 @@ QString ExpensesScreen::totalText() const {
     return QString::fromStdString(formatNaira(totalExpenses()));
 }
 
-QVariantList ExpensesScreen::rows() const {
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(_expenses.size()));
+QVariantMap ExpensesScreen::rowOf(const BusinessExpense& e) const {
+    return QVariantMap{
+        {"id", QString::fromStdString(e.id())},
+        {"title", QString::fromStdString(e.title())},
+        {"category", QString::fromStdString(e.category())},
+        {"notes", QString::fromStdString(e.notes())},
+        {"amount", QString::fromStdString(formatNaira(e.amount()))},
+        {"saving", m_saving.count(e.id()) > 0},
+    };
+}
+
+void ExpensesScreen::refreshRows() {
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(_expenses.size());
     for (const BusinessExpense& e : _expenses) {
-        out.append(QVariantMap{
-            {"id", QString::fromStdString(e.id())},
-            {"title", QString::fromStdString(e.title())},
-            {"category", QString::fromStdString(e.category())},
-            {"notes", QString::fromStdString(e.notes())},
-            {"amount", QString::fromStdString(formatNaira(e.amount()))},
-            {"saving", m_saving.count(e.id()) > 0},
-        });
+        keys.push_back({e.id(), qHashMulti(0, QByteArrayView(e.title()),
+                                           QByteArrayView(e.category()),
+                                           QByteArrayView(e.notes()), e.amount(),
+                                           m_saving.count(e.id()) > 0)});
     }
-    return out;
+    m_rows->setRows(std::move(keys));
 }
 
 bool ExpensesScreen::_canChooseBranch() const {

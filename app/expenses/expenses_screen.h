@@ -22,6 +22,7 @@
 #include <cloud/auth.h>
 
 #include "models/business_expense.h"
+#include "ui/row_list_model.h"
 #include "ui/screen_support.h"
 
 namespace ostrel {
@@ -39,7 +40,8 @@ class ExpensesScreen : public QObject {
     Q_PROPERTY(bool hasExpenses READ hasExpenses NOTIFY expensesChanged)
     // One entry per expense in list order: {id, title, category, notes, amount, saving}.
     // `saving` is true while the expense's first write runs (it cannot be deleted then).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY expensesChanged)
+    // The expenses, one row map each (model.row): {id, title, category, notes, amount, saving}.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool canChooseBranch READ canChooseBranch NOTIFY scopeChanged)
     // Each {id, name}.
     Q_PROPERTY(QVariantList branchChoices READ branchChoices NOTIFY scopeChanged)
@@ -78,7 +80,9 @@ public:
     double totalExpenses() const;
     QString totalText() const;
     bool hasExpenses() const { return !_expenses.empty(); }
-    QVariantList rows() const;
+    RowListModel* rowModel() const { return m_rows; }
+    // The rows' maps, all at once.
+    QVariantList rows() const { return m_rows->toList(); }
     bool canChooseBranch() const { return _canChooseBranch(); }
     QVariantList branchChoices() const;
     QString assignedBranchLabel() const;
@@ -164,6 +168,9 @@ private:
     bool _loading = true;
     // Ids of added expenses whose write has not finished.
     std::set<std::string> m_saving;
+    RowListModel* m_rows = nullptr;
+    void refreshRows();
+    QVariantMap rowOf(const BusinessExpense& e) const;
     AddDialog m_dialog;
     int m_running = 0;
 };

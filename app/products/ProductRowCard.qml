@@ -5,11 +5,11 @@ import QtQuick.Layouts
 import Ostrel.App
 
 // One product of the products page: icon, name, the price, stock and branch lines, the
-// low-stock mark and the row's actions. `row` is one entry of ProductsScreen.rows.
+// low-stock mark and the row's actions. `row` is a row of ProductsScreen.rowModel.
 Pane {
     id: card
 
-    property var row: ({})
+    required property var row
     signal assignRequested()
     signal restockRequested()
     signal deleteRequested()

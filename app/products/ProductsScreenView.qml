@@ -86,12 +86,11 @@ Item {
                 clip: true
                 spacing: 8
                 visible: !productsScreen.loading && productsScreen.hasProducts
-                model: productsScreen.rows
+                model: productsScreen.rowModel
+                reuseItems: true
                 delegate: ProductRowCard {
-                    required property var modelData
                     required property int index
                     width: ListView.view.width
-                    row: modelData
                     onAssignRequested: productsScreen._assignProductBranch(index)
                     onRestockRequested: productsScreen._restockProduct(index)
                     onDeleteRequested: productsScreen._deleteProduct(index)

@@ -58,7 +58,11 @@ private:
     QPointer<ProductsScreen> m_screen;
 };
 
-ProductsScreen::ProductsScreen(QObject* parent) : QObject(parent) {
+ProductsScreen::ProductsScreen(QObject* parent)
+    : QObject(parent),
+      m_rows(new RowListModel(
+          [this](int row) { return rowOf(_products[m_shown[static_cast<size_t>(row)]]); },
+          this)) {
     _databaseService = makeScreenDatabaseService("PRODUCTS");
     async::startDetached(_loadProductsInformation());
 }
@@ -87,12 +91,36 @@ void ProductsScreen::setSearchText(const QString& text) {
     if (text == m_searchText)
         return;
     m_searchText = text;
+    refreshRows();
     emit searchTextChanged();
-    emit rowsChanged();
 }
 
 void ProductsScreen::listChanged() {
     m_searchIndexValid = false;
+    refreshRows();
+}
+
+void ProductsScreen::refreshRows() {
+    const std::string query = products::normalisedQuery(m_searchText);
+    if (query.empty()) {
+        m_shown.resize(_products.size());
+        for (size_t i = 0; i < _products.size(); ++i)
+            m_shown[i] = i;
+    } else {
+        m_shown = products::matching(searchIndex(), query);
+    }
+    const bool canChoose = _canChooseBranch();
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_shown.size());
+    for (size_t i : m_shown) {
+        const Product& p = _products[i];
+        keys.push_back({p.id(), qHashMulti(0, QByteArrayView(p.name()), p.sellingPrice(),
+                                           p.stockQuantity(), p.lowStockLimit(),
+                                           QByteArrayView(p.branchId()),
+                                           QByteArrayView(_getBranchName(p.branchId())),
+                                           canChoose)});
+    }
+    m_rows->setRows(std::move(keys));
     emit rowsChanged();
 }
 
@@ -133,23 +161,21 @@ std::string ProductsScreen::_getBranchName(const std::string& branchId) const {
     return {};
 }
 
+QVariantMap ProductsScreen::rowOf(const Product& p) const {
+    const std::string branch = _getBranchName(p.branchId());
+    QVariantMap row;
+    row.insert("id", QString::fromStdString(p.id()));
+    row.insert("name", QString::fromStdString(p.name()));
+    row.insert("selling", QString::fromStdString("Selling: " + formatNaira(p.sellingPrice())));
+    row.insert("stock", QString::fromStdString("Stock: " + std::to_string(p.stockQuantity())));
+    row.insert("branch", branch.empty() ? QString() : QString::fromStdString("Branch: " + branch));
+    row.insert("lowStock", p.stockQuantity() <= p.lowStockLimit());
+    row.insert("canAssign", _canChooseBranch() && p.branchId().empty());
+    return row;
+}
+
 QVariantList ProductsScreen::_buildProductList() const {
-    QVariantList rows;
-    const bool canChoose = _canChooseBranch();
-    for (const Product& p : _filteredProducts()) {
-        const std::string branch = _getBranchName(p.branchId());
-        QVariantMap row;
-        row.insert("id", QString::fromStdString(p.id()));
-        row.insert("name", QString::fromStdString(p.name()));
-        row.insert("selling", QString::fromStdString("Selling: " + formatNaira(p.sellingPrice())));
-        row.insert("stock", QString::fromStdString("Stock: " + std::to_string(p.stockQuantity())));
-        row.insert("branch",
-                   branch.empty() ? QString() : QString::fromStdString("Branch: " + branch));
-        row.insert("lowStock", p.stockQuantity() <= p.lowStockLimit());
-        row.insert("canAssign", canChoose && p.branchId().empty());
-        rows.append(row);
-    }
-    return rows;
+    return m_rows->toList();
 }
 
 QVariantList ProductsScreen::branchChoices() const {
@@ -193,10 +219,9 @@ std::optional<size_t> ProductsScreen::indexOf(const std::string& productId) cons
 }
 
 std::optional<Product> ProductsScreen::shownProduct(int row) const {
-    const std::vector<Product> shown = _filteredProducts();
-    if (row < 0 || static_cast<size_t>(row) >= shown.size())
+    if (row < 0 || static_cast<size_t>(row) >= m_shown.size())
         return std::nullopt;
-    return shown[static_cast<size_t>(row)];
+    return _products[m_shown[static_cast<size_t>(row)]];
 }
 
 void ProductsScreen::replaceProduct(const Product& product) {
@@ -296,22 +321,27 @@ QCoro::Task<void> ProductsScreen::_loadProductsInformation() {
         for (const BranchChoice& b : branches)
             page.scope.branches.push_back(cloud::Map{{"id", b.id}, {"name", b.name}});
         page.products = loaded;
-        auto saving = ProductOfflineCacheService::instance().save(std::move(page));
-        co_await saving;
 
-        if (!self)
-            co_return;
-        _companyId = companyId;
-        _role = role;
-        _branchId = branchId;
-        _branchName = branchName;
-        _branches = std::move(branches);
-        _products = std::move(loaded);
-        m_listLoaded = true;
-        _loading = false;
-        emit scopeChanged();
-        listChanged();
-        emit loadingChanged();
+        // The list shows first; the page is kept after, also when the screen has closed.
+        if (self) {
+            _companyId = companyId;
+            _role = role;
+            _branchId = branchId;
+            _branchName = branchName;
+            _branches = std::move(branches);
+            _products = std::move(loaded);
+            m_listLoaded = true;
+            _loading = false;
+            emit scopeChanged();
+            listChanged();
+            emit loadingChanged();
+        }
+        try {
+            auto saving = ProductOfflineCacheService::instance().save(std::move(page));
+            co_await saving;
+        } catch (...) {
+            log("PRODUCTS: PAGE CACHE WRITE FAILED: " + gates::errorText(std::current_exception()));
+        }
         co_return;
     } catch (...) {
         failure = std::current_exception();

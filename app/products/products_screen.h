@@ -23,6 +23,7 @@
 
 #include "models/product.h"
 #include "product_rules.h"
+#include "ui/row_list_model.h"
 #include "ui/screen_support.h"
 
 namespace ostrel {
@@ -35,8 +36,9 @@ class ProductsScreen : public QObject {
 
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    // One entry per shown product: {id, name, selling, stock, branch, lowStock, canAssign}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The shown products, one row map each (model.row): {id, name, selling, stock, branch,
+    // lowStock, canAssign}.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     // False shows the empty page, whatever the search text.
     Q_PROPERTY(bool hasProducts READ hasProducts NOTIFY rowsChanged)
     Q_PROPERTY(bool canChooseBranch READ canChooseBranch NOTIFY scopeChanged)
@@ -82,6 +84,7 @@ public:
     void setSearchText(const QString& text);
     Q_INVOKABLE void clearSearch() { setSearchText({}); }
     bool loading() const { return _loading; }
+    RowListModel* rowModel() const { return m_rows; }
     QVariantList rows() const { return _buildProductList(); }
     bool hasProducts() const { return !_products.empty(); }
     bool canChooseBranch() const { return _canChooseBranch(); }
@@ -166,6 +169,9 @@ private:
     std::optional<cloud::User> currentUser() const;
     void showMessage(const std::string& text) const;
     void listChanged();
+    // Filters again and brings the row model to the result (only changed rows are signalled).
+    void refreshRows();
+    QVariantMap rowOf(const Product& p) const;
     const std::vector<std::string>& searchIndex() const;
     std::optional<size_t> indexOf(const std::string& productId) const;
     std::optional<Product> shownProduct(int row) const;
@@ -191,6 +197,9 @@ private:
     bool _loading = true;
     bool m_listLoaded = false;
 
+    // Positions in _products of the shown products.
+    std::vector<size_t> m_shown;
+    RowListModel* m_rows = nullptr;
     mutable std::vector<std::string> m_searchIndex;
     mutable bool m_searchIndexValid = false;
 

@@ -4,11 +4,11 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ostrel.App
 
-// One sale of the history; the row map comes from SalesHistoryScreen.rows.
+// One sale of the history; the row map is the row of SalesHistoryScreen.rowModel.
 ItemDelegate {
     id: card
 
-    property var row: ({})
+    required property var row
     signal opened()
     signal invoiceClicked()
     signal deleteClicked()

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ostrel.App
 
-// The sales history: search field, one card per shown sale, the details and confirmation
-// dialogs. It lays out and forwards only; texts and rules come from SalesHistoryScreen.
+// The sales history: search field, one card per shown sale (a list that creates only the
+// visible cards), the details and confirmation dialogs. It lays out and forwards only; texts and rules come from SalesHistoryScreen.
 Item {
     id: root
 
@@ -14,6 +14,8 @@ Item {
     readonly property url invoiceView: "qrc:/Ostrel/App/sales/InvoiceScreenView.qml"
     // The sales page whose lists this history shows; without one it loads its own.
     property TransactionsScreen salesScreen: null
+    // Shown above the history in the same list (the sales page puts its new-sale card here).
+    property Component listHeader: null
 
     SalesHistoryScreen {
         id: screen
@@ -77,14 +79,32 @@ Item {
                 visible: running
             }
 
-            ScrollView {
+            // One list for the whole page: the sales page's new-sale card (listHeader), the
+            // heading and the empty card scroll with the sales; only visible cards exist.
+            ListView {
+                id: list
+                objectName: "salesList"
                 anchors.fill: parent
                 visible: !screen.isLoading
-                contentWidth: availableWidth
+                clip: true
+                model: screen.rowModel
+                spacing: 12
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
 
-                ColumnLayout {
-                    width: parent.width
+                header: ColumnLayout {
+                    width: list.width
                     spacing: 12
+
+                    Loader {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        active: root.listHeader !== null
+                        visible: active
+                        sourceComponent: root.listHeader
+                    }
 
                     Label {
                         Layout.topMargin: 16
@@ -108,25 +128,19 @@ Item {
                         }
                     }
 
-                    Repeater {
-                        model: screen.rows
-
-                        delegate: SalesHistoryCard {
-                            required property var modelData
-                            required property int index
-
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Layout.rightMargin: 16
-                            row: modelData
-                            onOpened: screen._showTransactionDetails(index)
-                            onInvoiceClicked: screen._openInvoice(index)
-                            onDeleteClicked: screen._deleteTransaction(index)
-                        }
-                    }
-
-                    Item { Layout.preferredHeight: 16 }
                 }
+
+                delegate: SalesHistoryCard {
+                    required property int index
+
+                    x: 16
+                    width: ListView.view.width - 32
+                    onOpened: screen._showTransactionDetails(index)
+                    onInvoiceClicked: screen._openInvoice(index)
+                    onDeleteClicked: screen._deleteTransaction(index)
+                }
+
+                footer: Item { width: 1; height: 16 }
             }
         }
     }

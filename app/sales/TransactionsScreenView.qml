@@ -4,14 +4,14 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ostrel.App
 
-// The sales page: the new-sale card on top and the sales history below it (a component the
-// host hands in as `historyComponent`; it gets this page's screen object as `salesScreen`).
-// While the lists load only a progress indicator shows. Fills its parent and owns its screen.
+// The sales page: the sales history with the new-sale card (and the offline sales that need
+// attention) at the top of its list, so that the page scrolls as one and only the visible sale
+// cards exist. While the lists load only a progress indicator shows. Fills its parent and owns
+// its screen.
 Item {
     id: view
 
     readonly property alias screen: transactions
-    property Component historyComponent: null
 
     anchors.fill: parent
 
@@ -19,41 +19,20 @@ Item {
         id: transactions
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: transactions.isLoading
-        visible: running
-    }
+    SalesHistoryScreenView {
+        salesScreen: transactions
+        listHeader: Component {
+            ColumnLayout {
+                spacing: 16
 
-    Flickable {
-        id: flick
-        anchors.fill: parent
-        visible: !transactions.isLoading
-        contentHeight: content.implicitHeight + 32
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+                TransactionsNewSaleCard {
+                    Layout.fillWidth: true
+                    screen: transactions
+                }
 
-        ColumnLayout {
-            id: content
-            x: 16
-            y: 16
-            width: flick.width - 32
-            spacing: 16
-
-            TransactionsNewSaleCard {
-                Layout.fillWidth: true
-                screen: transactions
-            }
-
-            OfflineSalesAttentionCard {
-                Layout.fillWidth: true
-            }
-
-            Loader {
-                Layout.fillWidth: true
-                active: view.historyComponent !== null
-                sourceComponent: view.historyComponent
-                onLoaded: if (item.hasOwnProperty("salesScreen")) item.salesScreen = transactions
+                OfflineSalesAttentionCard {
+                    Layout.fillWidth: true
+                }
             }
         }
     }

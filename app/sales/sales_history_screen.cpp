@@ -3,6 +3,7 @@
 #include "ui/screen_support.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,7 +49,9 @@ QString searchText(const BusinessTransaction& sale) {
 
 }  // namespace
 
-SalesHistoryScreen::SalesHistoryScreen(QObject* parent) : QObject(parent) {
+SalesHistoryScreen::SalesHistoryScreen(QObject* parent)
+    : QObject(parent),
+      m_rows(new RowListModel([this](int row) { return rowOf(*shownSale(row)); }, this)) {
     _databaseService = makeScreenDatabaseService("SALES HISTORY");
     // A view sets its sales page right after creating this object.
     QTimer::singleShot(0, this, [this] {
@@ -58,7 +61,9 @@ SalesHistoryScreen::SalesHistoryScreen(QObject* parent) : QObject(parent) {
 }
 
 SalesHistoryScreen::SalesHistoryScreen(std::shared_ptr<DatabaseService> service, QObject* parent)
-    : QObject(parent), _databaseService(std::move(service)) {}
+    : QObject(parent),
+      _databaseService(std::move(service)),
+      m_rows(new RowListModel([this](int row) { return rowOf(*shownSale(row)); }, this)) {}
 
 SalesHistoryScreen::~SalesHistoryScreen() = default;
 
@@ -79,8 +84,8 @@ void SalesHistoryScreen::setTransactions(std::vector<BusinessTransaction> transa
         return;
     }
     _transactions = std::move(transactions);
+    refreshRows(true);
     emit transactionsChanged();
-    emit rowsChanged();
 }
 
 void SalesHistoryScreen::setProducts(std::vector<Product> products) {
@@ -100,26 +105,29 @@ void SalesHistoryScreen::setSalesScreen(TransactionsScreen* screen) {
     if (screen) {
         connect(screen, &TransactionsScreen::transactionsChanged, this,
                 &SalesHistoryScreen::followSalesScreen);
-        connect(screen, &TransactionsScreen::listsChanged, this,
-                &SalesHistoryScreen::followSalesScreen);
         connect(screen, &TransactionsScreen::loadingChanged, this,
-                &SalesHistoryScreen::followSalesScreen);
-        followSalesScreen();
+                [this] { setLoading(m_salesScreen->isLoading()); });
+        setLoading(screen->isLoading());
     }
+    followSalesScreen();
     emit salesScreenChanged();
 }
 
 void SalesHistoryScreen::followSalesScreen() {
-    if (!m_salesScreen)
-        return;
-    _customers = m_salesScreen->customers();
-    _products = m_salesScreen->products();
-    if (_transactions != m_salesScreen->transactions()) {
-        _transactions = m_salesScreen->transactions();
-        emit transactionsChanged();
-        emit rowsChanged();
-    }
-    setLoading(m_salesScreen->isLoading());
+    refreshRows(true);
+    emit transactionsChanged();
+}
+
+const std::vector<BusinessTransaction>& SalesHistoryScreen::transactions() const {
+    return m_salesScreen ? m_salesScreen->transactions() : _transactions;
+}
+
+const std::vector<Product>& SalesHistoryScreen::products() const {
+    return m_salesScreen ? m_salesScreen->products() : _products;
+}
+
+const std::vector<Customer>& SalesHistoryScreen::customers() const {
+    return m_salesScreen ? m_salesScreen->customers() : _customers;
 }
 
 std::optional<std::string> SalesHistoryScreen::currentUserId() const {
@@ -135,8 +143,8 @@ void SalesHistoryScreen::setSearchQuery(const QString& query) {
     if (_searchQuery == query)
         return;
     _searchQuery = query;
+    refreshRows(false);
     emit searchQueryChanged();
-    emit rowsChanged();
 }
 
 // ---- Search and presentation ----
@@ -147,14 +155,66 @@ bool SalesHistoryScreen::matches(const BusinessTransaction& sale, const QString&
 }
 
 std::vector<BusinessTransaction> SalesHistoryScreen::_filteredTransactions() const {
-    if (_searchQuery.trimmed().isEmpty())
-        return _transactions;
     std::vector<BusinessTransaction> result;
-    for (const auto& sale : _transactions) {
-        if (matches(sale, _searchQuery))
-            result.push_back(sale);
-    }
+    result.reserve(m_shown.size());
+    for (size_t at : m_shown)
+        result.push_back(transactions()[at]);
     return result;
+}
+
+const BusinessTransaction* SalesHistoryScreen::shownSale(int position) const {
+    if (position < 0 || position >= static_cast<int>(m_shown.size()))
+        return nullptr;
+    const size_t at = m_shown[static_cast<size_t>(position)];
+    return at < transactions().size() ? &transactions()[at] : nullptr;
+}
+
+void SalesHistoryScreen::refreshRows(bool salesChanged) {
+    const auto& sales = transactions();
+    if (salesChanged)
+        m_searchTexts.clear();
+    const QString needle = _searchQuery.trimmed().toLower();
+    // Typing on narrows the rows already shown; anything else filters the whole list.
+    const bool narrowing =
+        !salesChanged && !needle.isEmpty() && needle.contains(m_shownNeedle);
+    std::vector<size_t> shown;
+    if (needle.isEmpty()) {
+        shown.resize(sales.size());
+        for (size_t i = 0; i < sales.size(); ++i)
+            shown[i] = i;
+    } else {
+        if (m_searchTexts.size() != sales.size()) {
+            m_searchTexts.clear();
+            m_searchTexts.reserve(sales.size());
+            for (const auto& sale : sales)
+                m_searchTexts.push_back(searchText(sale));
+        }
+        if (narrowing) {
+            for (size_t at : m_shown) {
+                if (m_searchTexts[at].contains(needle))
+                    shown.push_back(at);
+            }
+        } else {
+            for (size_t i = 0; i < sales.size(); ++i) {
+                if (m_searchTexts[i].contains(needle))
+                    shown.push_back(i);
+            }
+        }
+    }
+    m_shown = std::move(shown);
+    m_shownNeedle = needle;
+
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_shown.size());
+    for (size_t at : m_shown) {
+        const auto& sale = sales[at];
+        size_t stamp = qHashMulti(0, QByteArrayView(sale.productName()),
+                                  QByteArrayView(sale.customerName()), sale.quantity(),
+                                  sale.unitPrice(), sale.totalAmount(),
+                                  sale.date().microsecondsSinceEpoch());
+        keys.push_back({sale.id(), stamp});
+    }
+    m_rows->setRows(std::move(keys));
 }
 
 QString SalesHistoryScreen::_formatDate(const DateTime& date) {
@@ -162,9 +222,7 @@ QString SalesHistoryScreen::_formatDate(const DateTime& date) {
     return QString::fromStdString(formatDate(date)) + ' ' + time;
 }
 
-QVariantList SalesHistoryScreen::rows() const {
-    QVariantList rows;
-    for (const auto& sale : _filteredTransactions()) {
+QVariantMap SalesHistoryScreen::rowOf(const BusinessTransaction& sale) const {
         QVariantMap row;
         row["id"] = QString::fromStdString(sale.id());
         row["productName"] = QString::fromStdString(sale.productName());
@@ -173,9 +231,7 @@ QVariantList SalesHistoryScreen::rows() const {
                               "   Unit Price: " + naira(sale.unitPrice());
         row["dateText"] = _formatDate(sale.date());
         row["totalText"] = naira(sale.totalAmount());
-        rows.append(row);
-    }
-    return rows;
+        return row;
 }
 
 QVariantMap SalesHistoryScreen::details() const {
@@ -303,10 +359,10 @@ QCoro::Task<void> SalesHistoryScreen::_loadData() {
 // ---- Actions ----
 
 void SalesHistoryScreen::_showTransactionDetails(int position) {
-    const auto shown = _filteredTransactions();
-    if (position < 0 || position >= static_cast<int>(shown.size()))
+    const BusinessTransaction* sale = shownSale(position);
+    if (!sale)
         return;
-    m_details = shown[static_cast<size_t>(position)];
+    m_details = *sale;
     emit detailsChanged();
 }
 
@@ -318,10 +374,10 @@ void SalesHistoryScreen::closeDetails() {
 }
 
 void SalesHistoryScreen::_openInvoice(int position) {
-    const auto shown = _filteredTransactions();
-    if (position < 0 || position >= static_cast<int>(shown.size()))
+    const BusinessTransaction* sale = shownSale(position);
+    if (!sale)
         return;
-    async::startDetached(openInvoice(shown[static_cast<size_t>(position)]));
+    async::startDetached(openInvoice(*sale));
 }
 
 QCoro::Task<void> SalesHistoryScreen::openInvoice(BusinessTransaction sale) {
@@ -346,9 +402,9 @@ QCoro::Task<void> SalesHistoryScreen::openInvoice(BusinessTransaction sale) {
         co_return;
 
     const auto customer =
-        std::find_if(_customers.begin(), _customers.end(),
+        std::find_if(customers().begin(), customers().end(),
                      [&](const Customer& c) { return c.id() == sale.customerId(); });
-    const bool known = customer != _customers.end();
+    const bool known = customer != customers().end();
     QVariantMap props;
     props["invoiceNumber"] =
         QString::fromStdString(invoice ? invoice->invoiceNumber() : std::string("INV-"));
@@ -365,10 +421,10 @@ QCoro::Task<void> SalesHistoryScreen::openInvoice(BusinessTransaction sale) {
 }
 
 void SalesHistoryScreen::_deleteTransaction(int position) {
-    const auto shown = _filteredTransactions();
-    if (position < 0 || position >= static_cast<int>(shown.size()))
+    const BusinessTransaction* sale = shownSale(position);
+    if (!sale)
         return;
-    m_pendingDeletion = shown[static_cast<size_t>(position)];
+    m_pendingDeletion = *sale;
     emit deleteConfirmationChanged();
 }
 
@@ -392,17 +448,17 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
     QPointer<SalesHistoryScreen> self(this);
     std::shared_ptr<DatabaseService> service = _databaseService;
 
-    const auto at = std::find_if(_transactions.begin(), _transactions.end(),
+    const auto at = std::find_if(transactions().begin(), transactions().end(),
                                  [&](const BusinessTransaction& t) { return t.id() == sale.id(); });
-    if (at == _transactions.end()) {
+    if (at == transactions().end()) {
         _showMessage(kTransactionNotFound);
         co_return;
     }
     // The sale leaves the list before anything is stored; it comes back if nothing was.
-    const auto position = static_cast<size_t>(at - _transactions.begin());
+    const auto position = static_cast<size_t>(at - transactions().begin());
     const BusinessTransaction removed = *at;
     {
-        auto remaining = _transactions;
+        auto remaining = transactions();
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(position));
         setTransactions(std::move(remaining));
     }
@@ -429,10 +485,10 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
         // The deletion is one transaction: nothing was written, so the sale is still stored
         // (unless it was deleted elsewhere) and is shown again where it stood.
         if (!goneFromStore) {
-            const bool back = std::any_of(_transactions.begin(), _transactions.end(),
+            const bool back = std::any_of(transactions().begin(), transactions().end(),
                                           [&](const auto& t) { return t.id() == removed.id(); });
             if (!back) {
-                auto restored = _transactions;
+                auto restored = transactions();
                 restored.insert(restored.begin() + static_cast<std::ptrdiff_t>(
                                                        std::min(position, restored.size())),
                                 removed);
@@ -448,7 +504,7 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
         if (const auto uid = currentUserId()) {
             try {
                 auto caching = TransactionOfflineCacheService::instance().saveTransactions(
-                    _transactions, *uid);
+                    transactions(), *uid);
                 co_await std::move(caching);
             } catch (const std::exception& e) {
                 log(std::string("SALES HISTORY CACHE WRITE FAILED: ") + e.what());
@@ -462,12 +518,12 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
         co_return;
     }
     {
-        auto products = _products;
-        for (auto& product : products) {
+        auto updated = products();
+        for (auto& product : updated) {
             if (product.id() == written->id())
                 product = *written;
         }
-        setProducts(std::move(products));
+        setProducts(std::move(updated));
     }
     _showMessage("Transaction deleted. " + QString::number(removed.quantity()) +
                  " item(s) returned to stock.");

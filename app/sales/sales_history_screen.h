@@ -23,6 +23,7 @@
 #include "models/date_time.h"
 #include "models/product.h"
 #include "transactions_screen.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -41,8 +42,9 @@ class SalesHistoryScreen : public QObject {
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     // Whether the sales list holds any sale (the empty card shows only when it holds none).
     Q_PROPERTY(bool hasTransactions READ hasTransactions NOTIFY transactionsChanged)
-    // One map per filtered sale: id, productName, customerLine, quantityLine, dateText, totalText.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // The filtered sales, one row map each (model.row): id, productName, customerLine,
+    // quantityLine, dateText, totalText.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool detailsOpen READ detailsOpen NOTIFY detailsChanged)
     // productLine, customerLine, quantityLine, unitPriceLine, totalLine, dateLine.
     Q_PROPERTY(QVariantMap details READ details NOTIFY detailsChanged)
@@ -72,16 +74,19 @@ public:
     void setSalesScreen(TransactionsScreen* screen);
     QString searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString& query);
-    bool hasTransactions() const { return !_transactions.empty(); }
-    QVariantList rows() const;
+    bool hasTransactions() const { return !transactions().empty(); }
+    RowListModel* rowModel() const { return m_rows; }
+    // The row maps of the filtered sales, all at once.
+    QVariantList rows() const { return m_rows->toList(); }
     bool detailsOpen() const { return m_details.has_value(); }
     QVariantMap details() const;
     bool deleteConfirmationOpen() const { return m_pendingDeletion.has_value(); }
     QString deleteConfirmationText() const;
 
-    const std::vector<BusinessTransaction>& transactions() const { return _transactions; }
-    const std::vector<Product>& products() const { return _products; }
-    const std::vector<Customer>& customers() const { return _customers; }
+    // The sales page's lists once one is given, else this history's own.
+    const std::vector<BusinessTransaction>& transactions() const;
+    const std::vector<Product>& products() const;
+    const std::vector<Customer>& customers() const;
 
     // The sales whose stored field values, joined by blanks and in lower case, contain the
     // trimmed, lower-cased query; all of them for an empty query.
@@ -112,7 +117,6 @@ signals:
     void salesScreenChanged();
     void searchQueryChanged();
     void transactionsChanged();
-    void rowsChanged();
     void detailsChanged();
     void deleteConfirmationChanged();
     // The invoice screen's properties (invoiceNumber, customerName, customerPhone,
@@ -126,6 +130,12 @@ private:
     void setProducts(std::vector<Product> products);
     void followSalesScreen();
     std::optional<std::string> currentUserId() const;
+    // Filters the sales again and brings the rows to the result; `salesChanged` drops the
+    // search texts kept for the earlier list.
+    void refreshRows(bool salesChanged);
+    // The filtered sale at a row, or none.
+    const BusinessTransaction* shownSale(int position) const;
+    QVariantMap rowOf(const BusinessTransaction& sale) const;
 
     std::shared_ptr<DatabaseService> _databaseService;
     QPointer<TransactionsScreen> m_salesScreen;
@@ -136,6 +146,13 @@ private:
     bool _isLoading = true;
     std::optional<BusinessTransaction> m_details;
     std::optional<BusinessTransaction> m_pendingDeletion;
+    // Positions in transactions() of the filtered sales, in list order.
+    std::vector<size_t> m_shown;
+    // The needle m_shown was filtered with; a longer query containing it filters m_shown.
+    QString m_shownNeedle;
+    // Each sale's search text, built at the first search after the sales changed.
+    std::vector<QString> m_searchTexts;
+    RowListModel* m_rows = nullptr;
 };
 
 }  // namespace ostrel

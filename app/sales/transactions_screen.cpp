@@ -293,13 +293,15 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
             log("TRANSACTIONS: PROFILE READ FAILED: " + errorText(std::current_exception()));
         }
 
-        if (!userId.empty()) {
-            auto caching =
-                TransactionOfflineCacheService::instance().saveTransactions(sales, userId);
-            co_await caching;
-        }
-        if (!self)
+        if (!self) {
+            // Closed meanwhile: the offline copy is still kept.
+            if (!userId.empty()) {
+                auto caching =
+                    TransactionOfflineCacheService::instance().saveTransactions(sales, userId);
+                co_await caching;
+            }
             co_return;
+        }
         if (!companyId.empty())
             m_profileCompanyId = companyId;
         _customers = std::move(customers);
@@ -310,6 +312,16 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
         emit selectionChanged();
         emit transactionsChanged();
         emit loadingChanged();
+        // The offline copy is written once the list shows.
+        if (!userId.empty() && self) {
+            try {
+                auto caching =
+                    TransactionOfflineCacheService::instance().saveTransactions(_transactions, userId);
+                co_await caching;
+            } catch (...) {
+                log("TRANSACTION CACHE WRITE FAILED: " + errorText(std::current_exception()));
+            }
+        }
         co_return;
     } catch (...) {
         failure = std::current_exception();

@@ -1,0 +1,300 @@
+// The sales page and the products page in their real views (QQuickView, software rendering,
+// offscreen unless a display is set) over a seeded store file: the time from asking for the
+// page to the first frame that shows its list, the process's peak memory while it opens and
+// scrolls, and the longest frame while scrolling the list to its end.
+//
+// The store is seeded by a child process (this program with --seed), so that the seeding's
+// memory does not count; the peak is reset before each page opens.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <async/blocking.h>
+#include <cloud/app.h>
+#include <cloud/auth.h>
+#include <prefs/preferences.h>
+
+#include "cloud/embedded/embedded_backend.h"
+#include "cloud/firestore.h"
+#include "models/business_transaction.h"
+#include "models/customer.h"
+#include "models/date_time.h"
+#include "models/product.h"
+
+Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
+
+using cloud::Map;
+
+namespace {
+
+constexpr const char* kEmail = "bench@example.com";
+constexpr const char* kPassword = "secret123";
+
+cloud::embedded::EmbeddedOptions storeOptions(const QString& dir) {
+    cloud::embedded::EmbeddedOptions options;
+    options.databasePath = QDir(dir).filePath("bench.sqlite3").toStdString();
+    options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
+    return options;
+}
+
+// The child's work: an owner of company c1 with its products, customers and sales.
+int seed(const QString& dir, int products, int customers, int sales) {
+    auto backend = cloud::embedded::EmbeddedBackend::open(storeOptions(dir));
+    cloud::Firestore db(backend->services().documents);
+    cloud::Auth auth(backend->services().auth);
+    const std::string uid =
+        async::waitFor(auth.createUserWithEmailAndPassword(kEmail, kPassword)).uid();
+    async::waitFor(db.doc("users/" + uid).set(
+        Map{{"companyId", "c1"}, {"role", "owner"}, {"name", "Ada"}}));
+    async::waitFor(db.doc("companies/c1").set(Map{{"companyName", "Bench Stores"}}));
+    const int64_t start = ostrel::DateTime::parse("2026-01-01T08:00:00").microsecondsSinceEpoch();
+    auto at = [&](int64_t offset) {
+        return ostrel::DateTime::fromMicrosecondsSinceEpoch(start + offset);
+    };
+    auto inBatches = [&](int count, const std::function<void(cloud::WriteBatch&, int)>& put) {
+        for (int first = 0; first < count; first += 500) {
+            auto batch = db.batch();
+            for (int i = first; i < std::min(count, first + 500); ++i)
+                put(batch, i);
+            async::waitFor(batch.commit(), std::chrono::seconds(120));
+        }
+    };
+    inBatches(products, [&](cloud::WriteBatch& batch, int i) {
+        const std::string id = "p" + std::to_string(i);
+        batch.set(db.doc("companies/c1/products/" + id),
+                  ostrel::Product({.id = id,
+                                   .name = "Product " + std::to_string(i),
+                                   .description = "Item number " + std::to_string(i),
+                                   .buyingPrice = 80.0,
+                                   .sellingPrice = 100.0 + i % 7,
+                                   .stockQuantity = 10 + i % 40,
+                                   .lowStockLimit = 5,
+                                   .createdAt = at(int64_t(i) * 60'000'000)})
+                      .toMap());
+    });
+    inBatches(customers, [&](cloud::WriteBatch& batch, int i) {
+        const std::string id = "k" + std::to_string(i);
+        batch.set(db.doc("companies/c1/customers/" + id),
+                  ostrel::Customer({.id = id,
+                                    .name = "Customer " + std::to_string(i),
+                                    .phone = "0803" + std::to_string(1000000 + i)})
+                      .toMap());
+    });
+    inBatches(sales, [&](cloud::WriteBatch& batch, int i) {
+        const std::string id = std::to_string(1'767'000'000'000LL + i * 60'000LL);
+        const int p = products ? i % products : 0;
+        const int c = customers ? i % customers : 0;
+        const int64_t quantity = 1 + i % 5;
+        const double price = 100.0 + p % 7;
+        batch.set(db.doc("companies/c1/transactions/" + id),
+                  ostrel::BusinessTransaction(
+                      {.id = id,
+                       .customerId = "k" + std::to_string(c),
+                       .customerName = "Customer " + std::to_string(c),
+                       .productId = "p" + std::to_string(p),
+                       .productName = "Product " + std::to_string(p),
+                       .quantity = quantity,
+                       .unitPrice = price,
+                       .totalAmount = price * double(quantity),
+                       .date = at(int64_t(i) * 60'000'000)})
+                      .toMap());
+    });
+    return 0;
+}
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// Drops freed memory and starts the peak afresh from what the process holds now.
+void resetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Turns the event loop until `done` or the time is up; false when it was up.
+bool spin(const std::function<bool()>& done, int timeoutMs = 120'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void runPage(benchmark::State& state, const char* page, const char* listName, int products,
+             int customers, int sales, int expectedRows) {
+    QTemporaryDir dir;
+    const int seeded = QProcess::execute(
+        QCoreApplication::applicationFilePath(),
+        {"--seed", dir.path(), QString::number(products), QString::number(customers),
+         QString::number(sales)});
+    if (seeded != 0) {
+        state.SkipWithError("seeding failed");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    auto backend = cloud::embedded::EmbeddedBackend::open(storeOptions(dir.path()));
+    cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
+    prefs::Preferences::setInstanceForTesting(
+        prefs::Preferences::openForTesting(QDir(dir.path()).filePath("preferences.json")));
+    cloud::Auth auth(backend->services().auth);
+    async::waitFor(auth.signInWithEmailAndPassword(kEmail, kPassword));
+
+    for (auto _ : state) {
+        double firstFrame = 0;
+        double listReadyAt = 0;
+        double longestFrame = 0;
+        int frames = 0;
+        {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            QQuickView view(&engine, nullptr);
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(1280, 800);
+            view.setSource(QUrl(QStringLiteral("qrc:/bench/ViewsHost.qml")));
+            if (view.status() != QQuickView::Ready) {
+                state.SkipWithError("the host did not load");
+                break;
+            }
+            int swapped = 0;
+            QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { ++swapped; });
+            view.show();
+            spin([&] { return swapped > 0; });
+            resetPeak();
+
+            QElapsedTimer timer;
+            timer.start();
+            view.rootObject()->setProperty("page", QString::fromLatin1(page));
+            QQuickItem* list = nullptr;
+            const bool shown = spin([&] {
+                list = findItem(view.contentItem(), QString::fromLatin1(listName));
+                return list && list->isVisible() &&
+                       list->property("count").toInt() == expectedRows;
+            });
+            if (!shown) {
+                state.SkipWithError("the list did not show every row");
+                break;
+            }
+            const double listReady = double(timer.nsecsElapsed()) / 1e9;
+            const int before = swapped;
+            spin([&] { return swapped > before; });
+            firstFrame = double(timer.nsecsElapsed()) / 1e9;
+            listReadyAt = listReady;
+
+            // Scroll a page at a time over the first screens, jump to the end, and scroll back
+            // up a page at a time: each step is one frame.
+            auto step = [&](const std::function<void()>& move) {
+                QElapsedTimer frame;
+                frame.start();
+                const int at = swapped;
+                move();
+                spin([&] { return swapped > at; }, 10'000);
+                longestFrame = std::max(longestFrame, double(frame.nsecsElapsed()) / 1e6);
+                ++frames;
+            };
+            const qreal pageHeight = list->height();
+            for (int i = 0; i < 100; ++i)
+                step([&] {
+                    list->setProperty("contentY", list->property("contentY").toReal() + pageHeight);
+                });
+            step([&] { QMetaObject::invokeMethod(list, "positionViewAtEnd"); });
+            for (int i = 0; i < 100; ++i)
+                step([&] {
+                    list->setProperty("contentY", list->property("contentY").toReal() - pageHeight);
+                });
+            state.counters["rows"] = list->property("count").toInt();
+        }
+        state.SetIterationTime(firstFrame);
+        state.counters["first_frame_ms"] = firstFrame * 1000;
+        state.counters["list_ready_ms"] = listReadyAt * 1000;
+        state.counters["longest_frame_ms"] = longestFrame;
+        state.counters["frames"] = frames;
+        state.counters["peak_rss_MB"] = double(statusKb("VmHWM")) / 1024;
+    }
+    prefs::Preferences::resetInstanceForTesting();
+    cloud::App::resetDefault();
+}
+
+// The sales page over earlier sales, with 300 products and 300 customers.
+void BM_SalesPage(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    runPage(state, "qrc:/Ostrel/App/sales/TransactionsScreenView.qml", "salesList", 300, 300,
+            sales, sales);
+}
+BENCHMARK(BM_SalesPage)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ProductsPage(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    runPage(state, "qrc:/Ostrel/App/products/ProductsScreenView.qml", "productList", products, 0,
+            0, products);
+}
+BENCHMARK(BM_ProductsPage)
+    ->Arg(20'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--seed") {
+        QCoreApplication app(argc, argv);
+        return seed(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                    std::atoi(argv[5]));
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
