@@ -11,9 +11,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
@@ -234,12 +236,26 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 longestFrame = std::max(longestFrame, double(frame.nsecsElapsed()) / 1e6);
                 ++frames;
             };
+            // OSTREL_BENCH_SHOTS=DIR keeps a picture of the first frame, the list after the first
+            // pages and at its end, for a look.
+            const QString shots = qEnvironmentVariable("OSTREL_BENCH_SHOTS");
+            auto shoot = [&](const char* what) {
+                if (!shots.isEmpty())
+                    view.grabWindow().save(
+                        QDir(shots).filePath(QStringLiteral("%1-%2-%3.png")
+                                                 .arg(QString::fromLatin1(listName))
+                                                 .arg(expectedRows)
+                                                 .arg(QString::fromLatin1(what))));
+            };
+            shoot("first");
             const qreal pageHeight = list->height();
             for (int i = 0; i < 100; ++i)
                 step([&] {
                     list->setProperty("contentY", list->property("contentY").toReal() + pageHeight);
                 });
+            shoot("scrolled");
             step([&] { QMetaObject::invokeMethod(list, "positionViewAtEnd"); });
+            shoot("end");
             for (int i = 0; i < 100; ++i)
                 step([&] {
                     list->setProperty("contentY", list->property("contentY").toReal() - pageHeight);
@@ -293,6 +309,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -66,11 +66,6 @@ void RowListModel::reset(std::vector<Key> keys) {
 }
 
 void RowListModel::setRows(std::vector<Key> keys) {
-    if (m_keys.empty() || keys.empty()) {
-        if (!m_keys.empty() || !keys.empty())
-            reset(std::move(keys));
-        return;
-    }
     bool ok = false;
     const auto steps = stepsBetween(m_keys, keys, ok);
     if (!ok || runsOf(steps) > kMaxRuns) {

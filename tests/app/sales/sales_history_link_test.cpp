@@ -1,6 +1,8 @@
 // The history below the new-sale card works on the sales page's own lists: a sale made above
 // shows first at once, and deleting one below takes it from the page and gives its stock back
 // to the page's products and to the chosen product.
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "sales/sales_history_screen.h"
@@ -62,6 +64,41 @@ TEST_F(SalesHistoryLinkTest, FollowsTheSalesPageBothWays) {
     EXPECT_EQ(page->selectedProduct()->stockQuantity(), 5) << "the chosen product follows";
     EXPECT_EQ(page->selectedProductText(), "Product p1 (Stock: 5)");
     EXPECT_EQ(ids(history), std::vector<std::string>{"1000"});
+}
+
+// The history's list changes row by row: a sale made above is one insert, its deletion one
+// removal, and a search with the row actions acts on the row shown, not the row of the whole list.
+TEST_F(SalesHistoryLinkTest, ChangesReachTheListAsRowsNotAsANewList) {
+    auto page = open();
+    ostrel::SalesHistoryScreen history;
+    history.setSalesScreen(page.get());
+    ostrel::RowListModel* rows = history.rowModel();
+    QSignalSpy inserted(rows, &ostrel::RowListModel::rowsInserted);
+    QSignalSpy removed(rows, &ostrel::RowListModel::rowsRemoved);
+    QSignalSpy resets(rows, &ostrel::RowListModel::modelReset);
+
+    fill(*page, "k1", "p1", "2");
+    save(*page);
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.front().at(1).toInt(), 0) << "inserted first";
+
+    // Only the old sale sold one: the shown row 0 is the second row of the whole list.
+    history.setSearchQuery("product p1 1 250");
+    ASSERT_EQ(rows->count(), 1);
+    EXPECT_EQ(rows->get(0).value("id").toString(), "1000");
+    history._deleteTransaction(0);
+    ASSERT_TRUE(history.deleteConfirmationOpen());
+    EXPECT_EQ(history.deleteConfirmationText().toStdString(),
+              "Delete the sale of 1 Product p1?\n\nThe quantity sold will be returned to stock.");
+    history.confirmDeletion();
+    EXPECT_EQ(rows->count(), 0);
+    ASSERT_EQ(page->transactions().size(), 1u);
+    EXPECT_NE(page->transactions().front().id(), "1000") << "the shown sale went, not the first";
+    history.setSearchQuery("");
+    EXPECT_EQ(rows->count(), 1);
+    EXPECT_EQ(resets.count(), 0) << "no change rebuilt the whole list";
+    EXPECT_GE(removed.count(), 1);
 }
 
 }  // namespace

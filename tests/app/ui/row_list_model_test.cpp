@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"SearchNarrows", "a b c d e", "b d", 0, 3, 0, 0},
                     Case{"SearchWidens", "b d", "a b c d e", 3, 0, 0, 0},
                     Case{"Mixed", "a b c d", "x a c* d y", 2, 1, 1, 0},
-                    Case{"EverythingGoes", "a b", "", 0, 0, 0, 1},
-                    Case{"FirstLoad", "", "a b", 0, 0, 0, 1},
+                    Case{"EverythingGoes", "a b", "", 0, 1, 0, 0},
+                    Case{"FirstLoad", "", "a b", 1, 0, 0, 0},
                     Case{"Reordered", "a b c", "c b a", 0, 0, 0, 1},
                     Case{"DuplicateKeys", "a b", "a a b", 0, 0, 0, 1}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
