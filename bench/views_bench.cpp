@@ -41,6 +41,8 @@
 #include "models/customer.h"
 #include "models/date_time.h"
 #include "models/product.h"
+#include "products/products_screen.h"
+#include "sales/sales_history_screen.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 
@@ -164,8 +166,19 @@ bool spin(const std::function<bool()>& done, int timeoutMs = 120'000) {
     return true;
 }
 
+// Sets the page's search text as typing does.
+using Typer = std::function<void(QQuickItem* page, const QString& text)>;
+
+template <typename Screen>
+Typer typeInto(void (Screen::*set)(const QString&)) {
+    return [set](QQuickItem* page, const QString& text) {
+        for (Screen* screen : page->findChildren<Screen*>())
+            (screen->*set)(text);
+    };
+}
+
 void runPage(benchmark::State& state, const char* page, const char* listName, int products,
-             int customers, int sales, int expectedRows) {
+             int customers, int sales, int expectedRows, const Typer& type) {
     QTemporaryDir dir;
     const int seeded = QProcess::execute(
         QCoreApplication::applicationFilePath(),
@@ -261,6 +274,23 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                     list->setProperty("contentY", list->property("contentY").toReal() - pageHeight);
                 });
             state.counters["rows"] = list->property("count").toInt();
+
+            // Typing a search a letter at a time, each letter until its frame; the first builds
+            // the search texts.
+            const QString typed = QStringLiteral("product 42");
+            double firstKey = 0, laterKeys = 0;
+            for (int n = 1; n <= typed.size(); ++n) {
+                QElapsedTimer key;
+                key.start();
+                const int at = swapped;
+                type(view.rootObject(), typed.left(n));
+                spin([&] { return swapped > at; }, 10'000);
+                const double ms = double(key.nsecsElapsed()) / 1e6;
+                (n == 1 ? firstKey : laterKeys) = std::max(n == 1 ? firstKey : laterKeys, ms);
+            }
+            shoot("search");
+            state.counters["first_key_ms"] = firstKey;
+            state.counters["key_ms"] = laterKeys;
         }
         state.SetIterationTime(firstFrame);
         state.counters["first_frame_ms"] = firstFrame * 1000;
@@ -277,7 +307,7 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
 void BM_SalesPage(benchmark::State& state) {
     const int sales = static_cast<int>(state.range(0));
     runPage(state, "qrc:/Ostrel/App/sales/TransactionsScreenView.qml", "salesList", 300, 300,
-            sales, sales);
+            sales, sales, typeInto(&ostrel::SalesHistoryScreen::setSearchQuery));
 }
 BENCHMARK(BM_SalesPage)
     ->Arg(10'000)
@@ -289,7 +319,7 @@ BENCHMARK(BM_SalesPage)
 void BM_ProductsPage(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
     runPage(state, "qrc:/Ostrel/App/products/ProductsScreenView.qml", "productList", products, 0,
-            0, products);
+            0, products, typeInto(&ostrel::ProductsScreen::setSearchText));
 }
 BENCHMARK(BM_ProductsPage)
     ->Arg(20'000)
