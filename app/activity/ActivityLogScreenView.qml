@@ -32,7 +32,7 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         topMargin: 16
         bottomMargin: 24
-        model: activityLog.loading ? [] : activityLog.cards
+        model: activityLog.loading ? null : activityLog.cardModel
         // No current card: a list with a current item gives it the focus whenever the model
         // changes, which took the keyboard from the search field in the heading at each reload.
         currentIndex: -1
@@ -100,11 +100,11 @@ Item {
         }
 
         delegate: ActivityLogCard {
-            required property var modelData
+            required property var row
             required property int index
             x: 16
             width: ListView.view.width - 32
-            card: modelData
+            card: row
             restoreLabel: activityLog.restoreLabel
             restoreEnabled: !activityLog.restoring
             onRestoreClicked: activityLog.requestRestore(index)

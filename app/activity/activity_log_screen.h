@@ -22,6 +22,8 @@
 
 #include <cloud/value.h>
 
+#include "ui/row_list_model.h"
+
 namespace ostrel {
 
 class DatabaseService;
@@ -37,6 +39,8 @@ class ActivityLogScreen : public QObject {
     // The shown records, each {action, label, icon, date, rows: [{label, value, icon}],
     // canRestore}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // The text under the history icon when no record is shown.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY cardsChanged)
     // A restore is being stored (the restore buttons wait for it).
@@ -77,6 +81,12 @@ public:
     QString searchText() const { return m_searchText; }
     bool loading() const { return m_loading; }
     QVariantList cards() const { return m_cards; }
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel =
+                RowListModel::following(const_cast<ActivityLogScreen*>(this), "cards", "id");
+        return m_cardModel;
+    }
     QString emptyText() const;
     bool restoring() const { return m_restoring > 0; }
     QVariantMap restoreDialog() const;
@@ -124,6 +134,7 @@ signals:
     void restoreDialogChanged();
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     struct PendingRestore {
         std::string entityId;
         QString entityName;

@@ -121,7 +121,7 @@ Item {
                 spacing: 12
                 topMargin: 16
                 bottomMargin: 88
-                model: branches.cards
+                model: branches.cardModel
                 header: Label {
                     width: ListView.view.width
                     bottomPadding: 12
@@ -130,12 +130,12 @@ Item {
                     font.bold: true
                 }
                 delegate: BranchCard {
-                    required property var modelData
+                    required property var row
                     width: ListView.view.width
-                    branch: modelData
-                    onOpenRequested: branches._showBranchOverview(modelData.id)
-                    onEditRequested: branches._showBranchDialog(modelData.id)
-                    onDeleteRequested: branches._deleteBranch(modelData.id)
+                    branch: row
+                    onOpenRequested: branches._showBranchOverview(row.id)
+                    onEditRequested: branches._showBranchDialog(row.id)
+                    onDeleteRequested: branches._deleteBranch(row.id)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

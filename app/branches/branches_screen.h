@@ -23,6 +23,8 @@
 #include <cloud/firestore.h>
 #include <cloud/value.h>
 
+#include "ui/row_list_model.h"
+
 namespace ostrel {
 
 class DatabaseService;
@@ -45,6 +47,8 @@ class BranchesScreen : public QObject {
     // One per branch in query order: {id, name, status, active, infoRows: [{icon, text}], hint,
     // canManage}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY branchesChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // The create/edit dialog: {open, title, saveLabel, name, address, phone, email, statusIndex,
     // statusLabels, saving, serial}.
     Q_PROPERTY(QVariantMap branchDialog READ branchDialog NOTIFY branchDialogChanged)
@@ -88,6 +92,12 @@ public:
     QString emptyText() const;
     QString heading() const;
     QVariantList cards() const;
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel =
+                RowListModel::following(const_cast<BranchesScreen*>(this), "cards", "id");
+        return m_cardModel;
+    }
     QVariantMap branchDialog() const;
     QVariantMap deleteDialog() const;
     QVariantMap overview() const;
@@ -137,6 +147,7 @@ signals:
     void overviewChanged();
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     struct Branch {
         std::string id;
         cloud::Map data;

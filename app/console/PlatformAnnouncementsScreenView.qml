@@ -107,7 +107,7 @@ Item {
                 clip: true
                 spacing: 12
                 bottomMargin: 88
-                model: announcements.cards
+                model: announcements.cardModel
                 header: Label {
                     bottomPadding: 12
                     text: announcements.heading
@@ -115,13 +115,13 @@ Item {
                     font.bold: true
                 }
                 delegate: PlatformAnnouncementsCard {
-                    required property var modelData
+                    required property var row
                     width: ListView.view.width
-                    card: modelData
+                    card: row
                     busy: announcements.busy
-                    onEditRequested: announcements._editAnnouncement(modelData.id)
-                    onStatusRequested: announcements._changeStatus(modelData.id, modelData.nextStatus)
-                    onDeleteRequested: announcements._deleteAnnouncement(modelData.id)
+                    onEditRequested: announcements._editAnnouncement(row.id)
+                    onStatusRequested: announcements._changeStatus(row.id, row.nextStatus)
+                    onDeleteRequested: announcements._deleteAnnouncement(row.id)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

@@ -31,7 +31,7 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         topMargin: 16
         bottomMargin: 24
-        model: companies.loading || companies.hasError ? [] : companies.cards
+        model: companies.loading || companies.hasError ? null : companies.cardModel
         onDragEnded: {
             if (verticalOvershoot < -view.pullThreshold)
                 companies.refresh();
@@ -126,10 +126,10 @@ Item {
         }
 
         delegate: PlatformConsoleRecordCard {
-            required property var modelData
+            required property var row
             x: 16
             width: ListView.view.width - 32
-            card: modelData
+            card: row
             avatar: true
             titleSize: 17
         }

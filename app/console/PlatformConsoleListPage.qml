@@ -93,7 +93,7 @@ Item {
         bottomMargin: 24
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
-        model: visible ? page.screen.cards : []
+        model: visible ? page.screen.cardModel : null
         onDragEnded: {
             if (verticalOvershoot < -page.pullThreshold)
                 page.screen.refresh();
@@ -108,10 +108,10 @@ Item {
             font.bold: true
         }
         delegate: PlatformConsoleRecordCard {
-            required property var modelData
+            required property var row
             x: 16
             width: ListView.view.width - 32
-            card: modelData
+            card: row
         }
         ScrollBar.vertical: ScrollBar {}
     }

@@ -18,6 +18,8 @@
 #include <cloud/firestore.h>
 #include <qcoro/qcorotask.h>
 
+#include "ui/row_list_model.h"
+
 namespace ostrel {
 
 class DatabaseService;
@@ -34,6 +36,8 @@ class PlatformOwnerAnnouncementsScreen : public QObject {
     // Each {id, title, message, published, statusLabel, createdLine, publishedLine,
     // statusAction, nextStatus}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // {open, editing, heading, title, message, status, titleError, messageError}.
     Q_PROPERTY(QVariantMap dialog READ dialog NOTIFY dialogChanged)
     Q_PROPERTY(bool deleteConfirmationOpen READ deleteConfirmationOpen NOTIFY deleteChanged)
@@ -61,6 +65,13 @@ public:
     QString loadError() const { return m_loadError; }
     QString heading() const;
     QVariantList cards() const { return m_cards; }
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel =
+                RowListModel::following(const_cast<PlatformOwnerAnnouncementsScreen*>(this),
+                                        "cards", "id");
+        return m_cardModel;
+    }
     QVariantMap dialog() const;
     bool deleteConfirmationOpen() const { return m_deleting.has_value(); }
     int runningTasks() const { return m_running; }
@@ -90,6 +101,7 @@ signals:
     void deleteChanged();
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     struct Dialog {
         bool open = false;
         bool editing = false;

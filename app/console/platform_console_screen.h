@@ -19,6 +19,8 @@
 
 #include <cloud/value.h>
 
+#include "ui/row_list_model.h"
+
 namespace ostrel {
 
 class DatabaseService;
@@ -91,6 +93,8 @@ class PlatformConsoleListScreen : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
     // Each {title, lines: [text]}; companies add {id}.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY cardsChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString errorHeading READ errorHeading CONSTANT)
@@ -106,6 +110,12 @@ public:
     QString errorText() const { return m_errorText; }
     bool hasError() const { return !m_errorText.isEmpty(); }
     QVariantList cards() const { return m_cards; }
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel = RowListModel::following(const_cast<PlatformConsoleListScreen*>(this),
+                                                  "cards", "id");
+        return m_cardModel;
+    }
     int count() const { return static_cast<int>(m_cards.size()); }
     virtual QString title() const = 0;
     virtual QString errorHeading() const = 0;
@@ -139,6 +149,7 @@ protected:
     std::shared_ptr<DatabaseService> _databaseService;
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     QVariantList m_cards;
     QString m_errorText;
     bool m_loading = true;

@@ -54,84 +54,105 @@ Page {
         }
     }
 
-    Flickable {
+    // One list: the summary and the entries' heading above the entries (only the visible
+    // entry cards exist), the payment history below them.
+    ListView {
         id: scroller
         objectName: "detailsScroller"
 
+        readonly property real columnWidth: Math.min(width - 32, 900)
+
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.implicitHeight + 32
         clip: true
+        topMargin: 16
+        bottomMargin: 16
+        spacing: 12
+        model: details.entryModel
         // Pull-to-refresh: a drag down past the top.
         onDragEnded: if (verticalOvershoot < -72) details.refresh()
 
-        ColumnLayout {
-            id: column
+        header: Item {
+            width: scroller.width
+            height: headerColumn.implicitHeight + 12
 
-            width: Math.min(scroller.width - 32, 900)
-            x: (scroller.width - width) / 2
-            y: 16
-            spacing: 12
+            ColumnLayout {
+                id: headerColumn
 
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredHeight: 36
-                running: details.refreshing
-                visible: running
-            }
+                width: scroller.columnWidth
+                x: (scroller.width - width) / 2
+                spacing: 12
 
-            CreditAccountSummaryCard {
-                Layout.fillWidth: true
-                screen: details
-            }
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredHeight: 36
+                    running: details.refreshing
+                    visible: running
+                }
 
-            Label {
-                Layout.topMargin: 12
-                text: "Credit Entries"
-                font.pixelSize: 18
-                font.bold: true
-            }
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                running: details.entriesStatus === "loading"
-                visible: running
-            }
-            CreditEmptyCard {
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: details.entriesMessage
-            }
-            Repeater {
-                model: details.entryRows
-                delegate: CreditEntryCard {
-                    required property var modelData
+                CreditAccountSummaryCard {
                     Layout.fillWidth: true
-                    row: modelData
+                    screen: details
+                }
+
+                Label {
+                    Layout.topMargin: 12
+                    text: "Credit Entries"
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: details.entriesStatus === "loading"
+                    visible: running
+                }
+                CreditEmptyCard {
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: details.entriesMessage
                 }
             }
+        }
 
-            Label {
-                Layout.topMargin: 12
-                text: "Payment History"
-                font.pixelSize: 18
-                font.bold: true
-            }
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                running: details.paymentsStatus === "loading"
-                visible: running
-            }
-            CreditEmptyCard {
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: details.paymentsMessage
-            }
-            Repeater {
-                model: details.paymentRows
-                delegate: CreditPaymentCard {
-                    required property var modelData
+        delegate: CreditEntryCard {
+            x: (ListView.view.width - width) / 2
+            width: scroller.columnWidth
+        }
+
+        footer: Item {
+            width: scroller.width
+            height: footerColumn.implicitHeight + 12
+
+            ColumnLayout {
+                id: footerColumn
+
+                width: scroller.columnWidth
+                x: (scroller.width - width) / 2
+                y: 12
+                spacing: 12
+
+                Label {
+                    Layout.topMargin: 12
+                    text: "Payment History"
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: details.paymentsStatus === "loading"
+                    visible: running
+                }
+                CreditEmptyCard {
                     Layout.fillWidth: true
-                    row: modelData
+                    visible: text !== ""
+                    text: details.paymentsMessage
+                }
+                Repeater {
+                    model: details.paymentRows
+                    delegate: CreditPaymentCard {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        row: modelData
+                    }
                 }
             }
         }

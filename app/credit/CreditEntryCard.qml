@@ -3,11 +3,11 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// One credit sale of the account; the row map comes from CreditAccountDetailsScreen.entryRows.
+// One credit sale of the account; the row map is a row of CreditAccountDetailsScreen.entryModel.
 Pane {
     id: card
 
-    property var row: ({})
+    required property var row
 
     Material.elevation: 1
     padding: 14

@@ -27,6 +27,7 @@
 #include "models/credit_entry.h"
 #include "models/credit_payment.h"
 #include "models/date_time.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -61,6 +62,8 @@ class CreditAccountDetailsScreen : public QObject {
     Q_PROPERTY(QString entriesMessage READ entriesMessage NOTIFY entriesChanged)
     // {title, quantityLine, invoiceLine, creditDateLine, dueDateLine, totalText}.
     Q_PROPERTY(QVariantList entryRows READ entryRows NOTIFY entriesChanged)
+    // The same entries as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* entryModel READ entryModel CONSTANT)
     Q_PROPERTY(QString paymentsStatus READ paymentsStatus NOTIFY paymentsChanged)
     Q_PROPERTY(QString paymentsMessage READ paymentsMessage NOTIFY paymentsChanged)
     // {amountText, note, dateText}.
@@ -115,6 +118,12 @@ public:
     QString entriesStatus() const { return statusName(m_entries.status); }
     QString entriesMessage() const;
     QVariantList entryRows() const { return m_entries.rows; }
+    RowListModel* entryModel() const {
+        if (!m_entryModel)
+            m_entryModel = RowListModel::following(const_cast<CreditAccountDetailsScreen*>(this),
+                                                   "entryRows", "id");
+        return m_entryModel;
+    }
     QString paymentsStatus() const { return statusName(m_payments.status); }
     QString paymentsMessage() const;
     QVariantList paymentRows() const { return m_payments.rows; }
@@ -160,6 +169,7 @@ signals:
     void paymentDialogChanged();
 
 private:
+    mutable RowListModel* m_entryModel = nullptr;
     enum class Status { Loading, Failed, Loaded };
     struct ListState {
         Status status = Status::Loading;

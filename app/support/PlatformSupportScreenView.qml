@@ -69,7 +69,7 @@ Item {
                 spacing: 12
                 topMargin: 16
                 bottomMargin: 16
-                model: support.listState === "list" ? support.cards : []
+                model: support.listState === "list" ? support.cardModel : null
                 onDragEnded: if (verticalOvershoot < -60) support.refresh()
                 header: ColumnLayout {
                     width: ListView.view.width
@@ -106,11 +106,11 @@ Item {
                     Item { implicitHeight: 0 }
                 }
                 delegate: SupportRequestCard {
-                    required property var modelData
+                    required property var row
                     width: ListView.view.width
                     platform: true
-                    request: modelData
-                    onOpenRequested: view.openRequest(modelData)
+                    request: row
+                    onOpenRequested: view.openRequest(row)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

@@ -85,7 +85,7 @@ Item {
                 spacing: 12
                 topMargin: 16
                 bottomMargin: 88
-                model: support.listState === "list" ? support.cards : []
+                model: support.listState === "list" ? support.cardModel : null
                 onDragEnded: if (verticalOvershoot < -60) support.refresh()
                 header: ColumnLayout {
                     width: ListView.view.width
@@ -120,10 +120,10 @@ Item {
                     Item { implicitHeight: 0 }
                 }
                 delegate: SupportRequestCard {
-                    required property var modelData
+                    required property var row
                     width: ListView.view.width
-                    request: modelData
-                    onOpenRequested: view.openRequest(modelData)
+                    request: row
+                    onOpenRequested: view.openRequest(row)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

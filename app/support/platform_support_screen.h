@@ -24,6 +24,7 @@
 #include "services/support_service.h"
 #include "support_conversation.h"
 #include "support_rules.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -40,6 +41,8 @@ class PlatformOwnerSupportScreen : public QObject, public QQmlParserStatus {
     // In delivered order (newest first): [{id, companyName, subject, message, statusText,
     // statusColor, userLine, dateText, request}].
     Q_PROPERTY(QVariantList cards READ cards NOTIFY requestsChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -56,6 +59,13 @@ public:
     QString listError() const { return m_error; }
     QVariantList countCards() const;
     QVariantList cards() const;
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel =
+                RowListModel::following(const_cast<PlatformOwnerSupportScreen*>(this), "cards",
+                                        "id");
+        return m_cardModel;
+    }
     QVariantMap texts() const;
     support::Counts counts() const { return support::countOf(m_requests); }
     int runningTasks() const { return m_running; }
@@ -69,6 +79,7 @@ signals:
     void requestsChanged();
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     [[nodiscard]] QCoro::Task<void> watch();
     void fail(std::exception_ptr error);
 

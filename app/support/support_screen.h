@@ -24,6 +24,7 @@
 #include "services/support_service.h"
 #include "support_conversation.h"
 #include "support_rules.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -43,6 +44,8 @@ class CompanySupportScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList countCards READ countCards NOTIFY requestsChanged)
     // Newest first: [{id, subject, message, statusText, statusColor, dateText, request}].
     Q_PROPERTY(QVariantList cards READ cards NOTIFY requestsChanged)
+    // The same cards as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -66,6 +69,12 @@ public:
     QString listError() const { return m_error; }
     QVariantList countCards() const;
     QVariantList cards() const;
+    RowListModel* cardModel() const {
+        if (!m_cardModel)
+            m_cardModel =
+                RowListModel::following(const_cast<CompanySupportScreen*>(this), "cards", "id");
+        return m_cardModel;
+    }
     QVariantMap texts() const;
     support::Counts counts() const { return support::countOf(m_requests); }
     int runningTasks() const { return m_running; }
@@ -80,6 +89,7 @@ signals:
     void requestsChanged();
 
 private:
+    mutable RowListModel* m_cardModel = nullptr;
     [[nodiscard]] QCoro::Task<void> watch();
     cloud::Query query() const;
     void fail(std::exception_ptr error);

@@ -104,7 +104,7 @@ Item {
                 spacing: 10
                 topMargin: 16
                 bottomMargin: 88
-                model: users.rows
+                model: users.rowModel
                 boundsBehavior: Flickable.DragOverBounds
                 // Pulled down past the top: reload.
                 onDragEnded: if (contentY < originY - topMargin - 64) users.refresh()
@@ -120,12 +120,12 @@ Item {
                     }
                 }
                 delegate: CompanyUsersCard {
-                    required property var modelData
+                    required property var row
                     width: ListView.view.width
-                    member: modelData
-                    onOpenRequested: users._showUserDetails(modelData.id)
-                    onEditRequested: users._showEditUserDialog(modelData.id)
-                    onDeleteRequested: users._confirmDeleteUser(modelData.id)
+                    member: row
+                    onOpenRequested: users._showUserDetails(row.id)
+                    onEditRequested: users._showEditUserDialog(row.id)
+                    onDeleteRequested: users._confirmDeleteUser(row.id)
                 }
                 ScrollBar.vertical: ScrollBar {}
             }

@@ -22,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/gate_support.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -41,6 +42,8 @@ class CompanyUsersScreen : public QObject {
     Q_PROPERTY(bool canManageUsers READ _canManageUsers NOTIFY stateChanged)
     // One per member in load order: {id, icon, title, email, roleLine, statusLine, canManage}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+    // The same rows as a row model for the list, which then gets only the rows that changed.
+    Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     // The workplace list of both dialogs: the company first, then the branches ({label}).
     Q_PROPERTY(QStringList workplaceLabels READ workplaceLabels NOTIFY stateChanged)
     Q_PROPERTY(bool hasBranches READ hasBranches NOTIFY stateChanged)
@@ -99,6 +102,12 @@ public:
     const std::vector<Branch>& branches() const { return m_branches; }
     bool _canManageUsers() const;
     QVariantList rows() const;
+    RowListModel* rowModel() const {
+        if (!m_rowModel)
+            m_rowModel =
+                RowListModel::following(const_cast<CompanyUsersScreen*>(this), "rows", "id");
+        return m_rowModel;
+    }
     QStringList workplaceLabels() const;
     bool hasBranches() const { return !m_branches.empty(); }
     QString companyWorkplaceText() const;
@@ -151,6 +160,7 @@ signals:
     void detailsDialogChanged();
 
 private:
+    mutable RowListModel* m_rowModel = nullptr;
     struct Workplace {
         std::string id, name;
     };
