@@ -340,7 +340,11 @@ QCoro::Task<void> ProductsScreen::_loadProductsInformation() {
             auto saving = ProductOfflineCacheService::instance().save(std::move(page));
             co_await saving;
         } catch (...) {
-            log("PRODUCTS: PAGE CACHE WRITE FAILED: " + gates::errorText(std::current_exception()));
+            // The list read from the store stays; the failed copy is still said.
+            const std::string error = gates::errorText(std::current_exception());
+            log("PRODUCTS: PAGE CACHE WRITE FAILED: " + error);
+            if (self)
+                showMessage("Error loading products: " + error);
         }
         co_return;
     } catch (...) {

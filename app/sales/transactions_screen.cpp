@@ -319,7 +319,11 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
                     TransactionOfflineCacheService::instance().saveTransactions(_transactions, userId);
                 co_await caching;
             } catch (...) {
-                log("TRANSACTION CACHE WRITE FAILED: " + errorText(std::current_exception()));
+                // The lists read from the store stay; the failed copy is still said.
+                const std::string error = errorText(std::current_exception());
+                log("TRANSACTION CACHE WRITE FAILED: " + error);
+                if (self)
+                    _showMessage(QString::fromStdString(kLoadError + error));
             }
         }
         co_return;
