@@ -90,6 +90,9 @@ Item {
                 model: screen.rowModel
                 spacing: 12
                 reuseItems: true
+                // No current card, so a changed list never takes the keyboard from the
+                // new-sale card's fields in the header.
+                currentIndex: -1
                 ScrollBar.vertical: ScrollBar {}
 
                 header: ColumnLayout {
