@@ -184,13 +184,16 @@ protected:
                 continue;
             const QRectF inView = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
             const double contentY = p->property("contentY").toDouble();
-            const double maxY = std::max(0.0, p->property("contentHeight").toDouble() - p->height());
+            // A list's content starts at its originY (a ListView's header lies above 0).
+            const double minY = p->property("originY").toDouble();
+            const double maxY =
+                minY + std::max(0.0, p->property("contentHeight").toDouble() - p->height());
             double target = contentY;
             if (inView.bottom() > p->height())
                 target = contentY + inView.bottom() - p->height() + 8;
             if (inView.top() < 0)
                 target = contentY + inView.top() - 8;
-            p->setProperty("contentY", std::clamp(target, 0.0, maxY));
+            p->setProperty("contentY", std::clamp(target, minY, maxY));
         }
         testsupport::drainEvents(std::chrono::milliseconds(50));
     }
