@@ -11,6 +11,8 @@ emulators_dir="$emulators_root/tests/emulators"
 emulators_log="$emulators_root/build/emulators"
 emulators_pids=()
 firestore_jar="/usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud-firestore-emulator.jar"
+# The access rules of a real project (rules/ACCESS.md); every project of the emulator gets them.
+firestore_rules="$emulators_root/rules/firestore.rules"
 
 emulators_note() { echo "emulators: $*"; }
 
@@ -53,8 +55,9 @@ emulators_start_firestore() {
   local port
   port="$(emulators_free_port)" || { emulators_note "SKIP Firestore: no free port"; return 0; }
   # Not in single-project mode: every test uses a project of its own, so tests run in parallel.
+  # Tests of the store's own semantics replace the rules of their project (see emulator_support.h).
   setsid java -cp "$firestore_jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
-    --host=127.0.0.1 --port="$port" >"$emulators_log/firestore.log" 2>&1 </dev/null &
+    --host=127.0.0.1 --port="$port" --rules="$firestore_rules" >"$emulators_log/firestore.log" 2>&1 </dev/null &
   local pid=$!
   emulators_pids+=("$pid")
   if emulators_wait_for "http://127.0.0.1:$port/" "Ok" 90 "$pid"; then

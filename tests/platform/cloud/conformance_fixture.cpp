@@ -99,6 +99,8 @@ public:
         if (!m_host)
             return;
         emulators::clearFirestore(*m_host, m_project);
+        // These tests describe the store, not the application's access rules.
+        emulators::setFirestoreRules(*m_host, m_project, emulators::kAllRulesOpen);
         cloud::rest::RestSettings settings;
         settings.options.projectId = m_project;
         settings.firestoreEmulatorHost = *m_host;

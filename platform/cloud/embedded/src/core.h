@@ -11,6 +11,7 @@
 namespace cloud::embedded {
 
 class DocumentStore;
+class AccessGuard;
 
 class Core {
 public:
@@ -24,12 +25,16 @@ public:
     // 20 random letters and digits.
     std::string randomId();
     DocumentStore& documents() { return *m_documents; }
+    // The access rules client requests pass, or nothing when they are off.
+    AccessGuard* access() const { return m_access.get(); }
+    void setAccess(std::unique_ptr<AccessGuard> access);
 
 private:
     EmbeddedOptions m_options;
     Database m_db;
     Hooks m_hooks;
     std::unique_ptr<DocumentStore> m_documents;
+    std::unique_ptr<AccessGuard> m_access;
 };
 
 // Schema of each store; all are created when the database opens.

@@ -1,5 +1,7 @@
 #include "document_store.h"
 
+#include "access_guard.h"
+
 #include <async/async.h>
 
 #include <algorithm>
@@ -652,9 +654,12 @@ public:
         co_await core->hooks().enter("transaction.get",
                                      std::vector<std::string>(1, path.toString()));
         auto s = core->documents().read(path);
+        DocumentData read{path, s.exists, std::move(s.data)};
+        if (auto* guard = accessGuard(*core))
+            guard->checkGet(read);
         // The first read of a document is what the commit checks against.
         self->m_versions.emplace(path.toString(), s.exists ? s.version : 0);
-        co_return DocumentData{path, s.exists, std::move(s.data)};
+        co_return read;
     }
 
     QCoro::Task<void> commit(std::vector<Write> writes) override {
@@ -664,6 +669,8 @@ public:
         for (const auto& w : writes)
             paths.push_back(w.path.toString());
         co_await core->hooks().enter("transaction.commit", paths);
+        if (auto* guard = accessGuard(*core))
+            guard->checkWrites(writes);
         core->documents().commitNow(writes, &versions);
     }
 
@@ -684,14 +691,20 @@ public:
         auto core = m_core;
         co_await core->hooks().enter("get", std::vector<std::string>(1, path.toString()));
         auto s = core->documents().read(path);
-        co_return DocumentData{path, s.exists, std::move(s.data)};
+        DocumentData read{path, s.exists, std::move(s.data)};
+        if (auto* guard = accessGuard(*core))
+            guard->checkGet(read);
+        co_return read;
     }
 
     QCoro::Task<std::vector<DocumentData>> runQuery(QuerySpec query) override {
         auto core = m_core;
         co_await core->hooks().enter("query",
                                      std::vector<std::string>(1, query.collection.toString()));
-        co_return core->documents().query(query);
+        auto results = core->documents().query(query);
+        if (auto* guard = accessGuard(*core))
+            guard->checkQuery(query, results);
+        co_return results;
     }
 
     QCoro::Task<std::vector<Value>> runAggregation(
@@ -708,6 +721,8 @@ public:
         for (const auto& w : writes)
             paths.push_back(w.path.toString());
         co_await core->hooks().enter("commit", paths);
+        if (auto* guard = accessGuard(*core))
+            guard->checkWrites(writes);
         core->documents().commitNow(writes, nullptr);
     }
 
@@ -723,6 +738,7 @@ public:
         if (auto refused = refuseWatch(onError))
             return refused;
         auto& store = m_core->documents();
+        guardQueryWatch(*m_core, query, onResult, onError);
         uint64_t id =
             store.addQueryWatcher(std::move(query), std::move(onResult), std::move(onError));
         return std::make_unique<WatchRegistration>(store.registry(), id);
@@ -734,6 +750,7 @@ public:
         if (auto refused = refuseWatch(onError))
             return refused;
         auto& store = m_core->documents();
+        guardDocumentWatch(*m_core, onResult, onError);
         uint64_t id =
             store.addDocumentWatcher(std::move(path), std::move(onResult), std::move(onError));
         return std::make_unique<WatchRegistration>(store.registry(), id);

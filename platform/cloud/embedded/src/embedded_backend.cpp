@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "access_guard.h"
 #include "core.h"
 #include "document_store.h"
 
@@ -31,6 +32,10 @@ Core::Core(EmbeddedOptions options) : m_options(std::move(options)), m_db(m_opti
 }
 
 Core::~Core() = default;
+
+void Core::setAccess(std::unique_ptr<AccessGuard> access) {
+    m_access = std::move(access);
+}
 
 int64_t Core::nowMicros() const {
     if (m_options.clock)
@@ -60,6 +65,13 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::open(EmbeddedOptions options) 
     backend->m_services.auth = makeAuthBackend(core);
     backend->m_services.storage = makeStorageBackend(core);
     backend->m_services.functions = makeFunctionsBackend(core);
+    if (core->options().accessRules) {
+        std::weak_ptr<AuthBackend> auth = backend->m_services.auth;
+        core->setAccess(std::make_unique<AccessGuard>(*core, [auth]() -> std::optional<UserRecord> {
+            auto signedIn = auth.lock();
+            return signedIn ? signedIn->currentUser() : std::nullopt;
+        }));
+    }
     return backend;
 }
 
@@ -83,6 +95,10 @@ void EmbeddedBackend::markPlatformOwner(const std::string& uid) {
     w.path = ResourcePath({"platformOwners", uid});
     w.data.set("role", Value("platform_owner"));
     m_core->documents().commitNow({w}, nullptr);
+}
+
+void EmbeddedBackend::writeAsService(const std::vector<Write>& writes) {
+    m_core->documents().commitNow(writes, nullptr);
 }
 
 std::string EmbeddedBackend::uidForEmail(const std::string& email) {

@@ -34,6 +34,9 @@ struct EmbeddedOptions {
     int maxFailedSignIns = 5;
     int64_t throttleWindowMs = 5 * 60 * 1000;
     std::string storageBucket = "embedded";
+    // Client requests obey the access rules (rules/ACCESS.md) for the signed-in account and
+    // fail with "permission-denied" outside them. Off for tests that arrange documents freely.
+    bool accessRules = false;
 };
 
 class Hooks;
@@ -51,6 +54,8 @@ public:
     // Service side, for the admin command and tests.
     // Writes platformOwners/{uid} with role "platform_owner".
     void markPlatformOwner(const std::string& uid);
+    // Applies `writes` with service rights (no access rules), all or none.
+    void writeAsService(const std::vector<Write>& writes);
     // The uid of the account with this e-mail (case-insensitive), or empty.
     std::string uidForEmail(const std::string& email);
     struct ResetRequest {
