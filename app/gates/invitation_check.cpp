@@ -194,6 +194,15 @@ QCoro::Task<InvitationCheck::Outcome> InvitationCheck::viaInvitations(bool hasPr
                                : "NO VALID PENDING INVITATION FOUND.");
     if (hasProfile || closed())
         co_return Outcome{};
+    // A platform owner needs no company of its own: the dashboard shows it the console.
+    auto ownerRef = docs::platformOwner(db(), m_uid);
+    auto owner = co_await ownerRef.get();
+    if (owner.exists() && docs::isPlatformOwner(owner.data())) {
+        gates::log("PLATFORM OWNER WITHOUT A PROFILE: NO COMPANY IS CREATED.");
+        co_return Outcome{};
+    }
+    if (closed())
+        co_return Outcome{};
     co_return co_await createOwnerDocuments();
 }
 

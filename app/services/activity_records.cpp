@@ -162,6 +162,29 @@ cloud::Map transactionCreated(const std::string& id, const BusinessTransaction& 
     return record;
 }
 
+cloud::Map transactionDeleted(const std::string& id, const BusinessTransaction& sale,
+                              const std::string& invoiceNumber, const Performer& performer,
+                              const std::string& timestamp) {
+    cloud::Map record;
+    record.set("id", id);
+    record.set("action", kTransactionDeleted);
+    record.set("entityType", "transaction");
+    record.set("entityId", sale.id());
+    record.set("entityName", sale.customerName());
+    record.set("customerId", sale.customerId());
+    record.set("customerName", sale.customerName());
+    record.set("invoiceNumber", invoiceNumber);
+    record.set("productId", sale.productId());
+    record.set("productName", sale.productName());
+    record.set("quantity", sale.quantity());
+    record.set("totalAmount", sale.totalAmount());
+    record.set("transactionBranchId", sale.branchId());
+    record.set("customerBranchId", sale.branchId());
+    appendPerformer(record, performer);
+    record.set("timestamp", timestamp);
+    return record;
+}
+
 cloud::Map productAdded(const std::string& id, const Product& product, const Performer& performer,
                         const std::string& timestamp) {
     cloud::Map record = productHead(id, kProductAdded, product);

@@ -23,6 +23,7 @@ namespace ostrel::activity {
 inline constexpr const char* kCustomerDeleted = "customer_deleted";
 inline constexpr const char* kCustomerRestored = "customer_restored";
 inline constexpr const char* kTransactionCreated = "transaction_created";
+inline constexpr const char* kTransactionDeleted = "transaction_deleted";
 inline constexpr const char* kProductAdded = "product_added";
 inline constexpr const char* kProductRestocked = "product_restocked";
 inline constexpr const char* kOfflineSaleDiscarded = "offline_sale_discarded";
@@ -69,6 +70,11 @@ cloud::Map customerRestored(const std::string& id, const std::string& customerId
 enum class SaleForm { CashOrTransfer, Credit };
 cloud::Map transactionCreated(const std::string& id, const BusinessTransaction& sale, SaleForm form,
                               const Performer& performer, const std::string& timestamp);
+
+// A deleted sale: who, when, the customer, the amount and the invoice number.
+cloud::Map transactionDeleted(const std::string& id, const BusinessTransaction& sale,
+                              const std::string& invoiceNumber, const Performer& performer,
+                              const std::string& timestamp);
 
 cloud::Map productAdded(const std::string& id, const Product& product, const Performer& performer,
                         const std::string& timestamp);

@@ -238,31 +238,29 @@ QCoro::Task<CompanyConnection> connectOrCreateCompany(cloud::Firestore db, std::
         co_return CompanyConnection{*existing, false};
     }
 
+    // The company, the owner's link and its membership together: a company written alone
+    // would leave its owner without a membership for good, as a second press only connects.
     auto companyRef = docs::companies(db).doc();
     const std::string companyId = companyRef.id();
     cloud::Map companyDoc{{cf::kId, companyId},
                           {cf::kName, company.businessName},
                           {cf::kOwnerId, uid},
                           {cf::kCreatedAt, cloud::Value::serverTimestamp()}};
-    auto creating = companyRef.set(std::move(companyDoc));
-    co_await std::move(creating);
-
     cloud::Map link{{pf::kCompanyId, companyId},
                     {pf::kRole, docs::role::kOwner},
                     {pf::kUpdatedAt, cloud::Value::serverTimestamp()}};
-    auto merge = cloud::SetOptions::Merge();
-    auto linking = profileRef.set(std::move(link), merge);
-    co_await std::move(linking);
-
     const std::string ownerName = docs::trim(company.ownerName);
     cloud::Map owner{{mf::kUserId, uid},
                      {mf::kName, ownerName.empty() ? company.businessName : ownerName},
                      {mf::kEmail, company.ownerEmail},
                      {mf::kRole, docs::role::kOwner},
                      {mf::kStatus, docs::memberStatus::kActive}};
-    auto ownerRef = docs::companyMember(db, companyId, uid);
-    auto writingOwner = ownerRef.set(std::move(owner));
-    co_await std::move(writingOwner);
+    auto batch = db.batch();
+    batch.set(companyRef, std::move(companyDoc));
+    batch.set(profileRef, std::move(link), cloud::SetOptions::Merge());
+    batch.set(docs::companyMember(db, companyId, uid), std::move(owner));
+    auto committing = batch.commit();
+    co_await std::move(committing);
     co_return CompanyConnection{companyId, true};
 }
 

@@ -192,11 +192,14 @@ QCoro::Task<void> SupportService::addReply(std::string message, std::string requ
                     {mf::kSenderRole, docs::role::kPlatformOwner},
                     {mf::kMessage, text},
                     {mf::kCreatedAt, cloud::Value::serverTimestamp()}};
-    auto writing = reply.set(std::move(data));
-    co_await std::move(writing);
-    auto marking = request.update(cloud::Map{{rf::kStatus, docs::supportStatus::kInProgress},
-                                             {rf::kUpdatedAt, cloud::Value::serverTimestamp()}});
-    co_await std::move(marking);
+    // The reply and the status together: a reply stored without its status change would be
+    // reported as failed and posted again on retry.
+    auto batch = m_db.batch();
+    batch.set(reply, std::move(data));
+    batch.update(request, cloud::Map{{rf::kStatus, docs::supportStatus::kInProgress},
+                                     {rf::kUpdatedAt, cloud::Value::serverTimestamp()}});
+    auto committing = batch.commit();
+    co_await std::move(committing);
 }
 
 }  // namespace ostrel

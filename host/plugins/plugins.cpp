@@ -31,6 +31,8 @@ namespace {
 void registerBackendCore(engine::PluginRegistrar& registrar) {
     cloud::embedded::EmbeddedOptions options;
     options.databasePath = cloud::embedded::defaultDatabasePath();
+    // The program's requests obey the same access rules as on a cloud project.
+    options.accessRules = true;
     QString settingsFile;
     try {
         settingsFile = cloud::rest::RestSettings::defaultSettingsFile();

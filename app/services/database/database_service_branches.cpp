@@ -29,6 +29,20 @@ DatabaseService::BranchFields checkedFields(DatabaseService::BranchFields fields
     return fields;
 }
 
+constexpr const char* kOwnerOnly = "Only the company owner can manage branches.";
+
+// The caller's right is read from the store when the write is made, not taken from the role
+// the screen read when it opened: the profile must still name this company with the role
+// "owner".
+QCoro::Task<void> requireBranchOwner(cloud::Firestore db, std::string uid, std::string companyId) {
+    auto reading = docs::userProfile(db, uid).get();
+    const cloud::DocumentSnapshot profile = co_await std::move(reading);
+    if (!profile.exists() ||
+        docs::lowerText(profile.data(), docs::profileField::kRole) != docs::role::kOwner ||
+        docs::text(profile.data(), docs::profileField::kCompanyId) != companyId)
+        throw ServiceError(kOwnerOnly);
+}
+
 QCoro::Task<std::vector<cloud::Map>> fieldsOfQuery(cloud::Query query) {
     auto reading = query.get();
     const auto snapshot = co_await reading;
@@ -46,6 +60,8 @@ QCoro::Task<std::string> DatabaseService::createBranch(std::string companyId, Br
     detail::requireSegment("company", companyId);
     const BranchFields f = checkedFields(std::move(fields));
     const std::string uid = self->_userId();
+    auto checking = requireBranchOwner(self->m_db, uid, companyId);
+    co_await std::move(checking);
     auto ref = docs::companyBranches(self->m_db, companyId).doc();
     // A plain set of the whole document, in the stored field order.
     cloud::Map document{
@@ -69,6 +85,8 @@ QCoro::Task<void> DatabaseService::updateBranch(std::string companyId, std::stri
     detail::requireSegment("company", companyId);
     detail::requireSegment("branch", branchId);
     const BranchFields f = checkedFields(std::move(fields));
+    auto checking = requireBranchOwner(self->m_db, self->_userId(), companyId);
+    co_await std::move(checking);
     // An update, not a set: a branch deleted meanwhile fails instead of coming back without
     // its id, creation time and creator.
     cloud::Map change{
@@ -84,6 +102,8 @@ QCoro::Task<void> DatabaseService::deleteBranch(std::string companyId, std::stri
     auto* self = this;
     detail::requireSegment("company", companyId);
     detail::requireSegment("branch", branchId);
+    auto checking = requireBranchOwner(self->m_db, self->_userId(), companyId);
+    co_await std::move(checking);
     // Only the branch document: members and records keep its id, and their readers show an
     // unknown branch for it.
     auto removing = docs::companyBranch(self->m_db, companyId, branchId).remove();

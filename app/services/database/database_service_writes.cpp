@@ -60,17 +60,6 @@ std::string requireCompany(const cloud::Map& profile) {
     return companyId;
 }
 
-activity::PerformerSource performerSource(DatabaseService& service, cloud::Map profile,
-                                          std::string companyId) {
-    activity::PerformerSource source;
-    source.profile = std::move(profile);
-    source.userId = service._userId();
-    if (auto user = service.auth().currentUser())
-        source.accountEmail = user->email();
-    source.companyId = std::move(companyId);
-    return source;
-}
-
 bool isTrue(const cloud::Value& v) {
     return v.isBool() && v.asBool();
 }
@@ -85,7 +74,7 @@ QCoro::Task<void> logSale(DatabaseService* service, std::string companyId, Busin
             detail::requireSegment("company", companyId);
         }
         auto profile = co_await service->_getCurrentUserProfile();
-        auto source = performerSource(*service, std::move(profile), companyId);
+        auto source = detail::performerSource(*service, std::move(profile), companyId);
         auto db = service->db();
         auto branchId = sale.branchId();
         auto performer = co_await activity::resolvePerformer(
@@ -102,6 +91,19 @@ QCoro::Task<void> logSale(DatabaseService* service, std::string companyId, Busin
 }
 
 }  // namespace
+
+namespace detail {
+activity::PerformerSource performerSource(DatabaseService& service, cloud::Map profile,
+                                          std::string companyId) {
+    activity::PerformerSource source;
+    source.profile = std::move(profile);
+    source.userId = service._userId();
+    if (auto user = service.auth().currentUser())
+        source.accountEmail = user->email();
+    source.companyId = std::move(companyId);
+    return source;
+}
+}  // namespace detail
 
 QCoro::Task<void> DatabaseService::saveCustomer(Customer customer) {
     auto* self = this;
@@ -194,7 +196,7 @@ QCoro::Task<void> DatabaseService::deleteCustomer(std::string customerId, std::s
     const auto companyId = companyIdOf(profile);
     const auto role = roleOf(profile);
     const auto branchId = branchIdOf(profile);
-    auto source = performerSource(*self, profile, companyId);
+    auto source = detail::performerSource(*self, profile, companyId);
     auto db = self->m_db;
     std::string noSaleBranch;
     const auto performer = co_await activity::resolvePerformer(
@@ -247,7 +249,7 @@ QCoro::Task<void> DatabaseService::restoreCustomer(std::string customerId) {
     auto profile = co_await self->_getCurrentUserProfile();
     const auto companyId = companyIdOf(profile);
     const auto role = roleOf(profile);
-    auto source = performerSource(*self, profile, companyId);
+    auto source = detail::performerSource(*self, profile, companyId);
     auto db = self->m_db;
     std::string noSaleBranch;
     const auto performer = co_await activity::resolvePerformer(
@@ -294,7 +296,7 @@ QCoro::Task<void> DatabaseService::logProductAdded(Product product) {
     auto* self = this;
     auto profile = co_await self->_getCurrentUserProfile();
     const auto companyId = companyIdOf(profile);
-    auto source = performerSource(*self, profile, companyId);
+    auto source = detail::performerSource(*self, profile, companyId);
     auto db = self->m_db;
     std::string noSaleBranch;
     const auto performer = co_await activity::resolvePerformer(
@@ -311,7 +313,7 @@ QCoro::Task<void> DatabaseService::logProductRestocked(Product product, int64_t 
     auto* self = this;
     auto profile = co_await self->_getCurrentUserProfile();
     const auto companyId = companyIdOf(profile);
-    auto source = performerSource(*self, profile, companyId);
+    auto source = detail::performerSource(*self, profile, companyId);
     auto db = self->m_db;
     std::string noSaleBranch;
     const auto performer = co_await activity::resolvePerformer(

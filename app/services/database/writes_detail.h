@@ -6,10 +6,22 @@
 #include <string_view>
 
 #include <cloud/path.h>
+#include <cloud/value.h>
 
 #include "services/service_error.h"
 
+namespace ostrel {
+class DatabaseService;
+namespace activity {
+struct PerformerSource;
+}
+}  // namespace ostrel
+
 namespace ostrel::detail {
+
+// Who the activity records of the signed-in account name, from its profile.
+activity::PerformerSource performerSource(DatabaseService& service, cloud::Map profile,
+                                          std::string companyId);
 
 // Ids taken from stored or queued records become one path segment; one that cannot ("a/b",
 // "", "..") must fail clearly instead of addressing another document.

@@ -2,6 +2,8 @@
 // validation and failures, the branch overview, and a screen closed while it works.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "branches_fixture.h"
 
 using branchestest::at;
@@ -281,6 +283,54 @@ TEST_F(BranchesFlowTest, FailedCreateShowsTheErrorAndTheDialogStaysOpenForARetry
     EXPECT_EQ(storedBranches().size(), 1u);
     EXPECT_FALSE(screen->branchDialog()["open"].toBool());
 }
+
+// The screen read "owner" when it opened; the operation reads the role again when it writes,
+// so an account that lost the role meanwhile changes nothing.
+struct LostRoleCase {
+    const char* name;
+    std::function<void(BranchesScreen&)> act;
+    const char* message;
+};
+
+class BranchesLostRoleTest : public BranchesFlowTest,
+                             public ::testing::WithParamInterface<LostRoleCase> {};
+
+TEST_P(BranchesLostRoleTest, TheWriteChecksTheRoleItselfAndLeavesTheBranches) {
+    member("owner");
+    seedBranch("b1", "Ikeja", 1);
+    auto screen = open();
+    ASSERT_TRUE(screen->_canManageBranches());
+    setProfile(cloud::Map{{"companyId", branchestest::kCompany}, {"role", "staff"}, {"name", "Ada"}});
+    GetParam().act(*screen);
+    settle(*screen);
+    const auto branches = storedBranches();
+    ASSERT_EQ(branches.size(), 1u);
+    EXPECT_EQ(branches.front().data().get("name"), cloud::Value("Ikeja"));
+    EXPECT_EQ(messages(), QStringList{GetParam().message});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, BranchesLostRoleTest,
+    ::testing::Values(
+        LostRoleCase{"create",
+                     [](BranchesScreen& s) {
+                         s._showBranchDialog();
+                         s.saveBranchDialog("Yaba", "", "", "", 0);
+                     },
+                     "Unable to save branch: Only the company owner can manage branches."},
+        LostRoleCase{"edit",
+                     [](BranchesScreen& s) {
+                         s._showBranchDialog("b1");
+                         s.saveBranchDialog("Renamed", "", "", "", 0);
+                     },
+                     "Unable to save branch: Only the company owner can manage branches."},
+        LostRoleCase{"delete",
+                     [](BranchesScreen& s) {
+                         s._deleteBranch("b1");
+                         s.confirmDelete();
+                     },
+                     "Unable to delete branch: Only the company owner can manage branches."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A second press while the first save is stored would create the branch twice.
 TEST_F(BranchesFlowTest, RepeatedPressesWhileSavingCreateOneBranch) {

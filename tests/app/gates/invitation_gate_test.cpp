@@ -232,6 +232,18 @@ const std::vector<Case>& cases() {
                                    {"role", "owner"}, {"status", "active"}}));
              EXPECT_EQ(t.hooks().callCount("transaction.commit"), 1);
          }},
+        {"a platform owner without a profile goes to the console, with no company of its own",
+         [](auto& t) { t.put("platformOwners/" + t.uid, {{"role", "platform_owner"}}); },
+         Page::Dashboard, "",
+         [](auto& t) {
+             EXPECT_FALSE(t.exists("users/" + t.uid));
+             EXPECT_FALSE(t.exists("companies/" + t.uid));
+             EXPECT_EQ(t.hooks().callCount("transaction.commit"), 0);
+         }},
+        {"a platform owner record with another role does not count",
+         [](auto& t) { t.put("platformOwners/" + t.uid, {{"role", "owner"}}); },
+         Page::Onboarding, "",
+         [](auto& t) { EXPECT_TRUE(t.exists("companies/" + t.uid)); }},
         {"an empty profile document counts as none",
          [](auto& t) { t.profile({}); }, Page::Onboarding, "",
          [](auto& t) { EXPECT_TRUE(t.exists("companies/" + t.uid)); }},

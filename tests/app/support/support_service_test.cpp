@@ -189,7 +189,9 @@ TEST_F(SupportServiceTest, WritesToAMissingOrMalformedRequestFailAndLeaveNothing
     EXPECT_EQ(count("supportRequests"), 0u);
 }
 
-TEST_F(SupportServiceTest, WhenMarkingFailsTheReplyStaysAndTheErrorReachesTheCaller) {
+// The reply and the status change are one write: when the change fails, no reply is left to
+// be posted a second time by the retry.
+TEST_F(SupportServiceTest, WhenMarkingFailsNoReplyIsStoredAndTheRetryPostsItOnce) {
     seedRequest("r1", "c1");
     owner();
     auto service = support();
@@ -217,7 +219,12 @@ TEST_F(SupportServiceTest, WhenMarkingFailsTheReplyStaysAndTheErrorReachesTheCal
     } catch (const cloud::Exception& e) {
         EXPECT_EQ(e.code(), "not-found");
     }
+    EXPECT_EQ(replyCount("r1"), 0u);
+
+    seedRequest("r1", "c1");
+    testsupport::await(service->addReply("On it", "r1"));
     EXPECT_EQ(replyCount("r1"), 1u);
+    EXPECT_EQ(status("r1"), "in_progress");
 }
 
 TEST_F(SupportServiceTest, TheReplyStreamIsOldestFirstAndFollowsChanges) {

@@ -540,4 +540,25 @@ TEST_F(UsersFlowTest, CreateCompanyFailureIsShown) {
     EXPECT_EQ(screen->page(), "createCompany");
 }
 
+// The company is written with its owner's link and membership or not at all: a failure leaves
+// nothing behind, and the next press creates the whole company with its owner member.
+TEST_F(UsersFlowTest, AFailedCompanyCreationLeavesNothingAndTheRetryMakesTheOwnerAMember) {
+    const std::string uid = signIn(userstest::kOwnerEmail);
+    put("users/" + uid, {{"role", "owner"}});
+    preferences->values["businessName_" + uid] = "Ade Stores";
+    auto screen = open();
+    hooks().failNext("commit", kLinkDown, 1, "companies");
+    testsupport::await(screen->_createCompany());
+    EXPECT_TRUE(all("companies").empty());
+    EXPECT_EQ(read("users/" + uid).find("companyId"), nullptr);
+
+    testsupport::await(screen->_createCompany());
+    const auto companies = all("companies");
+    ASSERT_EQ(companies.size(), 1u);
+    const std::string id = companies.front().id();
+    EXPECT_EQ(read("users/" + uid).get("companyId").asString(), id);
+    EXPECT_EQ(read("companies/" + id + "/members/" + uid).get("role").asString(), "owner");
+    EXPECT_EQ(screen->page(), "members");
+}
+
 }  // namespace

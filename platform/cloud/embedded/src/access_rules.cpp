@@ -72,35 +72,34 @@ public:
         const Text key = field(m_lookup.before(pathOf({"users", me()})), "memberId");
         return nonEmpty(key) ? *key : me();
     }
-    std::optional<Map> membership(const std::string& cid) {
-        return m_lookup.before(pathOf({"companies", cid, "members", memberKey()}));
-    }
-    bool isMember(const Text& cid) {
-        if (!signedIn() || !nonEmpty(cid))
-            return false;
-        const auto m = membership(*cid);
-        return m && is(field(m, "userId"), me()) && is(field(m, "status"), "active");
-    }
-    Text memberRole(const std::string& cid) {
-        const auto m = membership(cid);
-        const Value* role = m ? m->find("role") : nullptr;
-        return role ? field(m, "role") : Text("staff");
-    }
-    Text memberBranch(const std::string& cid) { return field(membership(cid), "branchId"); }
 
-    bool hasRole(const std::string& cid, std::initializer_list<std::string_view> roles) {
-        bool wantsOwner = false;
-        for (auto r : roles)
-            wantsOwner = wantsOwner || r == "owner";
-        return (wantsOwner && isOwner(cid)) || (isMember(cid) && oneOf(memberRole(cid), roles));
+    // The caller's place in a company: "owner" for its ownerId, else the role of the member
+    // document the profile points at when that names the caller and is active; "" for none.
+    struct Place {
+        Text role = std::string();
+        Text branch = std::string();
+    };
+    Place place(const Text& cid) {
+        if (!signedIn() || !nonEmpty(cid))
+            return {};
+        if (isOwner(cid))
+            return {std::string("owner"), std::string()};
+        const auto m = m_lookup.before(pathOf({"companies", *cid, "members", memberKey()}));
+        if (!(m && is(field(m, "userId"), me()) && is(field(m, "status"), "active")))
+            return {};
+        return {m->find("role") ? field(m, "role") : Text("staff"), field(m, "branchId")};
     }
-    bool inCompany(const Text& cid) { return isOwner(cid) || isMember(cid); }
-    bool wide(const std::string& cid) { return hasRole(cid, {"owner", "admin"}); }
+    bool inCompany(const Text& cid) { return !is(place(cid).role, ""); }
+    bool wide(const std::string& cid) { return oneOf(place(cid).role, {"owner", "admin"}); }
     bool ownBranch(const std::string& cid, const std::optional<Map>& data) {
-        if (!hasRole(cid, {"manager", "staff"}))
-            return false;
-        const Text branch = memberBranch(cid);
-        return !is(branch, "") && same(field(data, "branchId"), branch);
+        const Place p = place(cid);
+        return oneOf(p.role, {"manager", "staff"}) && !is(p.branch, "") &&
+               same(field(data, "branchId"), p.branch);
+    }
+    bool managerOfBranch(const std::string& cid, const std::optional<Map>& data) {
+        const Place p = place(cid);
+        return is(p.role, "manager") && !is(p.branch, "") &&
+               same(field(data, "customerBranchId"), p.branch);
     }
 
     // A profile's company, role and member id are what the store backs.
@@ -184,8 +183,11 @@ bool members(Decision& d, Operation op, const std::string& cid, const std::strin
 }
 
 // Business records and the credit book's entries and payments.
+// `branchDeletes`: managers and staff delete their branch's documents too (sales and their
+// credit entries).
 bool records(Decision& d, Operation op, const std::string& cid,
-             const std::optional<Map>& resource, const std::optional<Map>& incoming) {
+             const std::optional<Map>& resource, const std::optional<Map>& incoming,
+             bool branchDeletes) {
     switch (op) {
     case Operation::Get:
     case Operation::List:
@@ -195,7 +197,7 @@ bool records(Decision& d, Operation op, const std::string& cid,
     case Operation::Update:
         return d.wide(cid) || (d.ownBranch(cid, resource) && d.ownBranch(cid, incoming));
     case Operation::Delete:
-        return d.wide(cid);
+        return d.wide(cid) || (branchDeletes && d.ownBranch(cid, resource));
     }
     return false;
 }
@@ -225,21 +227,18 @@ bool companies(Decision& d, Operation op, const std::vector<std::string>& s,
             return isRead(op) ? d.inCompany(cid) || d.isPlatformOwner() : d.isOwner(cid);
         if (coll == "activityLogs") {
             if (isRead(op)) {
-                if (d.wide(cid) || d.isPlatformOwner())
-                    return true;
-                const Text branch = d.hasRole(cid, {"manager"}) ? d.memberBranch(cid) : Text();
-                return !is(branch, "") && same(field(resource, "customerBranchId"), branch);
+                return d.wide(cid) || d.isPlatformOwner() || d.managerOfBranch(cid, resource);
             }
             return op == Operation::Create && d.inCompany(cid);
         }
         for (const char* record : {"products", "customers", "transactions", "expenses",
                                    "creditAccounts", "invoices"})
             if (coll == record)
-                return records(d, op, cid, resource, incoming);
+                return records(d, op, cid, resource, incoming, coll == "transactions");
         return false;
     }
     if (s.size() == 6 && coll == "creditAccounts" && (s[4] == "entries" || s[4] == "payments"))
-        return records(d, op, cid, resource, incoming);
+        return records(d, op, cid, resource, incoming, s[4] == "entries");
     return false;
 }
 

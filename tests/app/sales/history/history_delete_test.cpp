@@ -77,6 +77,60 @@ TEST_F(HistoryDeleteTest, CreditSaleTakesItsEntryAndItsAmountFromTheAccount) {
     EXPECT_EQ(count(accountPath() + "/entries"), 0u);
 }
 
+// Every deletion leaves an activity record, as the other deletions do: who, when, the
+// customer, the amount and the invoice number.
+TEST_F(HistoryDeleteTest, TheDeletionIsRecordedInTheActivityLog) {
+    putProduct("p1", 10);
+    testsupport::await(submit(testsupport::SaleKind::Credit, sale("c1", 2, 150.0)));
+    const std::string invoiceNumber = read(userPath("invoices/c1")).get("invoiceNumber").asString();
+    ASSERT_FALSE(invoiceNumber.empty());
+    auto screen = open();
+    remove(*screen, sale("c1", 2, 150.0));
+
+    std::vector<cloud::Map> deletions;
+    for (const auto& doc : testsupport::await(db.collection(companyPath("activityLogs")).get()).docs())
+        if (doc.data().get("action") == cloud::Value("transaction_deleted"))
+            deletions.push_back(doc.data());
+    ASSERT_EQ(deletions.size(), 1u);
+    const cloud::Map& record = deletions.front();
+    EXPECT_EQ(record.get("entityId"), cloud::Value("c1"));
+    EXPECT_EQ(record.get("customerId"), cloud::Value("cust1"));
+    EXPECT_EQ(record.get("customerName"), cloud::Value("Ada Obi"));
+    EXPECT_EQ(record.get("totalAmount"), cloud::Value(300.0));
+    EXPECT_EQ(record.get("invoiceNumber"), cloud::Value(invoiceNumber));
+    EXPECT_EQ(record.get("performedByUserId"), cloud::Value(uid));
+    EXPECT_EQ(record.get("customerBranchId"), cloud::Value("b1"));
+    EXPECT_FALSE(record.get("timestamp").asString().empty());
+}
+
+// Without the sale the account would owe less than it has paid: the deletion is refused and
+// changes nothing, so the credit book never shows more paid than owed.
+TEST_F(HistoryDeleteTest, ACreditSaleAlreadyPaidBeyondTheRestIsNotDeleted) {
+    putProduct("p1", 10);
+    testsupport::await(submit(testsupport::SaleKind::Credit, sale("c1", 2, 150.0)));
+    testsupport::await(submit(testsupport::SaleKind::Credit, sale("c2", 1, 100.0)));
+    cloud::Map account = read(accountPath());
+    account.set("totalPaid", cloud::Value(250.0));
+    put(accountPath(), account);
+    const size_t logs = count(companyPath("activityLogs"));
+    auto screen = open();
+
+    remove(*screen, sale("c1", 2, 150.0));
+    EXPECT_EQ(shown.back(),
+              "Error deleting transaction: Exception: This credit sale cannot be deleted: the "
+              "customer has already paid more than would remain owed without it.");
+    EXPECT_TRUE(exists(companyPath("transactions/c1")));
+    EXPECT_TRUE(exists(accountPath() + "/entries/c1"));
+    EXPECT_EQ(read(accountPath()), account);
+    EXPECT_EQ(stockOf(), 7);
+    EXPECT_EQ(count(companyPath("activityLogs")), logs);
+
+    // The smaller sale leaves 300 owed against 250 paid: that one may go.
+    remove(*screen, sale("c2", 1, 100.0));
+    EXPECT_FALSE(exists(companyPath("transactions/c2")));
+    EXPECT_DOUBLE_EQ(read(accountPath()).get("totalCredit").asDouble(), 300.0);
+}
+
 TEST_F(HistoryDeleteTest, SaleOfAVanishedProductIsDeletedWithoutStock) {
     const auto s = sale("s1", 4, 100.0, "p-gone");
     putSale(s);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "access_world.h"
@@ -79,13 +80,15 @@ Case remove(const char* what, unsigned allowed, std::string path) {
     return write(what, allowed, [path](cloud::Firestore& db, const Ctx&) { await(db.doc(path).remove()); });
 }
 
-std::string outcome(const Action& action, cloud::Firestore& db, const Ctx& c) {
+// The error code ("ok" when it succeeded) and the service's message.
+std::pair<std::string, std::string> outcome(const Action& action, cloud::Firestore& db,
+                                            const Ctx& c) {
     try {
         action(db, c);
     } catch (const cloud::Exception& e) {
-        return e.code();
+        return {e.code(), e.message()};
     }
-    return "ok";
+    return {"ok", ""};
 }
 
 class AccessTest : public ::testing::TestWithParam<HarnessFactory> {
@@ -107,9 +110,9 @@ protected:
                 Ctx ctx{m_harness->accounts(), who};
                 cloud::Firestore db = m_harness->as(who);
                 const bool allowed = row.allowed & (1u << who);
-                const std::string got = outcome(row.action, db, ctx);
+                const auto [got, message] = outcome(row.action, db, ctx);
                 EXPECT_EQ(got, allowed ? "ok" : "permission-denied")
-                    << row.what << " as " << nameOf(who);
+                    << row.what << " as " << nameOf(who) << ": " << message;
                 dirty = row.writes && got == "ok";
             }
         }
@@ -222,6 +225,10 @@ TEST_P(AccessTest, BusinessRecordsByRoleAndBranch) {
         merge("add a product to branch b1", kCompanyA, A + "products/p3",
               Map{{"name", "Salt"}, {"branchId", "b1"}}),
         remove("delete a product", only({Owner, Admin}), A + "products/p1"),
+        remove("delete a sale of branch b1", kCompanyA, A + "transactions/t1"),
+        remove("delete a sale of branch b2", only({Owner, Admin}), A + "transactions/t2"),
+        remove("delete a credit entry of branch b1", kCompanyA, A + "creditAccounts/k1/entries/e1"),
+        remove("delete a credit account", only({Owner, Admin}), A + "creditAccounts/k1"),
         get("read a customer of branch b1", kCompanyA | only({Platform}), A + "customers/c1"),
         get("read a credit entry of branch b1", kCompanyA | only({Platform}),
             A + "creditAccounts/k1/entries/e1"),

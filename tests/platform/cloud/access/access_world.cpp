@@ -180,6 +180,8 @@ std::vector<cloud::Write> world(const Accounts& a) {
         setOf(A + "branches/b2", Map{{"name", "North"}, {"status", "active"}}),
         setOf(A + "products/p1", Map{{"name", "Soap"}, {"branchId", "b1"}, {"quantity", 5}}),
         setOf(A + "products/p2", Map{{"name", "Rice"}, {"branchId", "b2"}, {"quantity", 5}}),
+        setOf(A + "transactions/t1", Map{{"productId", "p1"}, {"branchId", "b1"}, {"quantity", 1}}),
+        setOf(A + "transactions/t2", Map{{"productId", "p2"}, {"branchId", "b2"}, {"quantity", 1}}),
         setOf(A + "customers/c1", Map{{"name", "Ada"}, {"branchId", "b1"}}),
         setOf(A + "creditAccounts/k1", Map{{"customerId", "c1"}, {"branchId", "b1"}}),
         setOf(A + "creditAccounts/k1/entries/e1", Map{{"amount", 10}, {"branchId", "b1"}}),
