@@ -26,7 +26,8 @@ using ostrel::DateTime;
 
 namespace {
 
-enum Kind { kEmbedded = 0, kRest = 1 };
+// kEmbeddedRules: the embedded backend with its access rules on, as the program runs it.
+enum Kind { kEmbedded = 0, kRest = 1, kEmbeddedRules = 2 };
 
 std::string env(const char* name) {
     return qEnvironmentVariable(name).trimmed().toStdString();
@@ -73,10 +74,11 @@ struct Fixture {
 
     explicit Fixture(Kind kind) {
         cloud::BackendServices services;
-        if (kind == kEmbedded) {
+        if (kind == kEmbedded || kind == kEmbeddedRules) {
             cloud::embedded::EmbeddedOptions options;
             options.databasePath = dir.filePath("bench.sqlite3").toStdString();
             options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
+            options.accessRules = kind == kEmbeddedRules;
             embedded = cloud::embedded::EmbeddedBackend::open(options);
             services = embedded->services();
         } else {
@@ -87,7 +89,10 @@ struct Fixture {
                 skip = "the Firestore and auth emulators are not running";
                 return;
             }
-            s.options.projectId = "demo-test";
+            // A project of its own: the emulator's access rules let an owner write only a
+            // company it created.
+            s.options.projectId =
+                "demo-bench" + std::to_string(QRandomGenerator::global()->generate() % 1000000);
             rest = cloud::rest::RestBackend::create(std::move(s));
             services = rest->services();
         }
@@ -97,7 +102,12 @@ struct Fixture {
         const std::string email =
             "bench" + std::to_string(QRandomGenerator::global()->generate64()) + "@example.com";
         const std::string uid = async::waitFor(auth->createUserWithEmailAndPassword(email, "secret123")).uid();
-        async::waitFor(db->doc("users/" + uid).set(Map{{"companyId", "c1"}, {"role", "owner"}}));
+        auto owner = db->batch();
+        owner.set(db->doc("companies/c1"), Map{{"ownerId", uid}});
+        owner.set(db->doc("companies/c1/members/" + uid),
+                  Map{{"userId", uid}, {"role", "owner"}, {"status", "active"}});
+        owner.set(db->doc("users/" + uid), Map{{"companyId", "c1"}, {"role", "owner"}});
+        async::waitFor(owner.commit());
         auto batch = db->batch();
         for (int i = 0; i < 50; ++i)
             batch.set(db->doc("companies/c1/products/p" + std::to_string(i)), product(i).toMap());
@@ -126,7 +136,8 @@ struct Fixture {
 template <typename Op>
 void run(benchmark::State& state, Op op) {
     Fixture f(static_cast<Kind>(state.range(0)));
-    state.SetLabel(state.range(0) == kEmbedded ? "embedded" : "rest-emulator");
+    static const char* const kLabels[] = {"embedded", "rest-emulator", "embedded-rules"};
+    state.SetLabel(kLabels[state.range(0)]);
     if (!f.skip.empty()) {
         state.SkipWithError(f.skip.c_str());
         return;
@@ -144,7 +155,7 @@ void BM_DocumentGet(benchmark::State& state) {
 }
 void BM_DocumentSet(benchmark::State& state) {
     run(state, [](Fixture& f, int64_t n) {
-        async::waitFor(f.db->doc("scratch/d" + std::to_string(n % 100)).set(Map{{"n", n}}));
+        async::waitFor(f.db->doc("companies/c1/expenses/d" + std::to_string(n % 100)).set(Map{{"n", n}}));
     });
 }
 void BM_QueryFiftyDocuments(benchmark::State& state) {
@@ -170,7 +181,7 @@ void BM_SaveCreditSale(benchmark::State& state) {
     });
 }
 
-#define BOTH(bm) BENCHMARK(bm)->Arg(kEmbedded)->Arg(kRest)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+#define BOTH(bm) BENCHMARK(bm)->Arg(kEmbedded)->Arg(kRest)->Arg(kEmbeddedRules)->Unit(benchmark::kMillisecond)->MinTime(0.5)
 BOTH(BM_DocumentGet);
 BOTH(BM_DocumentSet);
 BOTH(BM_QueryFiftyDocuments);

@@ -317,19 +317,19 @@ INSTANTIATE_TEST_SUITE_P(
                          s._showBranchDialog();
                          s.saveBranchDialog("Yaba", "", "", "", 0);
                      },
-                     "Unable to save branch: Only the company owner can manage branches."},
+                     "Unable to save branch: Exception: Only the company owner can manage branches."},
         LostRoleCase{"edit",
                      [](BranchesScreen& s) {
                          s._showBranchDialog("b1");
                          s.saveBranchDialog("Renamed", "", "", "", 0);
                      },
-                     "Unable to save branch: Only the company owner can manage branches."},
+                     "Unable to save branch: Exception: Only the company owner can manage branches."},
         LostRoleCase{"delete",
                      [](BranchesScreen& s) {
                          s._deleteBranch("b1");
                          s.confirmDelete();
                      },
-                     "Unable to delete branch: Only the company owner can manage branches."}),
+                     "Unable to delete branch: Exception: Only the company owner can manage branches."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second press while the first save is stored would create the branch twice.

@@ -42,7 +42,9 @@ public:
         auto it = values.find(key);
         if (it == values.end())
             co_return std::nullopt;
-        co_return it->second;
+        // A copy: QCoro moves from the co_return expression, which would empty the stored value.
+        std::optional<std::string> value = it->second;
+        co_return value;
     }
     QCoro::Task<void> setString(std::string key, std::string value) override {
         values[key] = value;

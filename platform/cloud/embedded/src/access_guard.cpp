@@ -25,11 +25,17 @@ class StoreLookup : public access::Lookup {
 public:
     explicit StoreLookup(DocumentStore& store) : m_store(store) {}
 
+    // Read once per check: a query's every result asks for the same company and member.
     std::optional<Map> before(const ResourcePath& path) override {
-        auto s = m_store.read(path);
-        if (!s.exists)
-            return std::nullopt;
-        return std::move(s.data);
+        const std::string key = path.toString();
+        auto it = m_before.find(key);
+        if (it == m_before.end()) {
+            auto s = m_store.read(path);
+            it = m_before.emplace(key, s.exists ? std::optional<Map>(std::move(s.data))
+                                                : std::nullopt)
+                     .first;
+        }
+        return it->second;
     }
     std::optional<Map> after(const ResourcePath& path) override {
         auto it = m_after.find(path.toString());
@@ -41,6 +47,7 @@ public:
 
 private:
     DocumentStore& m_store;
+    std::map<std::string, std::optional<Map>> m_before;
     std::map<std::string, std::optional<Map>> m_after;
 };
 

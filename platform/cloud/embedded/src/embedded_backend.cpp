@@ -65,7 +65,7 @@ std::shared_ptr<EmbeddedBackend> EmbeddedBackend::open(EmbeddedOptions options) 
     backend->m_services.auth = makeAuthBackend(core);
     backend->m_services.storage = makeStorageBackend(core);
     backend->m_services.functions = makeFunctionsBackend(core);
-    if (core->options().accessRules || qEnvironmentVariableIsSet("OSTREL_TRY_RULES")) {
+    if (core->options().accessRules) {
         std::weak_ptr<AuthBackend> auth = backend->m_services.auth;
         core->setAccess(std::make_unique<AccessGuard>(*core, [auth]() -> std::optional<UserRecord> {
             auto signedIn = auth.lock();

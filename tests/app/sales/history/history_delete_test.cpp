@@ -86,9 +86,11 @@ TEST_F(HistoryDeleteTest, TheDeletionIsRecordedInTheActivityLog) {
     ASSERT_FALSE(invoiceNumber.empty());
     auto screen = open();
     remove(*screen, sale("c1", 2, 150.0));
+    EXPECT_EQ(shown.back(), "Transaction deleted. 2 item(s) returned to stock.");
 
     std::vector<cloud::Map> deletions;
-    for (const auto& doc : testsupport::await(db.collection(companyPath("activityLogs")).get()).docs())
+    const auto logs = testsupport::await(db.collection(companyPath("activityLogs")).get());
+    for (const auto& doc : logs.docs())
         if (doc.data().get("action") == cloud::Value("transaction_deleted"))
             deletions.push_back(doc.data());
     ASSERT_EQ(deletions.size(), 1u);
