@@ -138,16 +138,24 @@ cloud::Map customerRestored(const std::string& id, const std::string& customerId
     return record;
 }
 
-cloud::Map transactionCreated(const std::string& id, const BusinessTransaction& sale, SaleForm form,
-                              const Performer& performer, const std::string& timestamp) {
+namespace {
+// The keys every sale record starts with.
+cloud::Map saleHead(const std::string& id, const char* action, const BusinessTransaction& sale) {
     cloud::Map record;
     record.set("id", id);
-    record.set("action", kTransactionCreated);
+    record.set("action", action);
     record.set("entityType", "transaction");
     record.set("entityId", sale.id());
     record.set("entityName", sale.customerName());
     record.set("customerId", sale.customerId());
     record.set("customerName", sale.customerName());
+    return record;
+}
+}  // namespace
+
+cloud::Map transactionCreated(const std::string& id, const BusinessTransaction& sale, SaleForm form,
+                              const Performer& performer, const std::string& timestamp) {
+    cloud::Map record = saleHead(id, kTransactionCreated, sale);
     if (form == SaleForm::Credit)
         record.set("customerPhone", "");
     record.set("productId", sale.productId());
@@ -165,14 +173,7 @@ cloud::Map transactionCreated(const std::string& id, const BusinessTransaction& 
 cloud::Map transactionDeleted(const std::string& id, const BusinessTransaction& sale,
                               const std::string& invoiceNumber, const Performer& performer,
                               const std::string& timestamp) {
-    cloud::Map record;
-    record.set("id", id);
-    record.set("action", kTransactionDeleted);
-    record.set("entityType", "transaction");
-    record.set("entityId", sale.id());
-    record.set("entityName", sale.customerName());
-    record.set("customerId", sale.customerId());
-    record.set("customerName", sale.customerName());
+    cloud::Map record = saleHead(id, kTransactionDeleted, sale);
     record.set("invoiceNumber", invoiceNumber);
     record.set("productId", sale.productId());
     record.set("productName", sale.productName());

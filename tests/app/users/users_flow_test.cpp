@@ -528,6 +528,9 @@ TEST_F(UsersFlowTest, CreateCompanyWritesCompanyProfileAndOwnerMember) {
     EXPECT_EQ(all("companies").size(), 1u);
 }
 
+// The company is written with its owner's link and membership or not at all: a failure is
+// shown and leaves nothing behind, and the next press creates the whole company with its
+// owner member (a company written alone would only be connected to, never given its member).
 TEST_F(UsersFlowTest, CreateCompanyFailureIsShown) {
     const std::string uid = signIn(userstest::kOwnerEmail);
     put("users/" + uid, {{"role", "owner"}});
@@ -538,17 +541,6 @@ TEST_F(UsersFlowTest, CreateCompanyFailureIsShown) {
     EXPECT_TRUE(lastMessage().startsWith("Create company error: ")) << lastMessage().toStdString();
     EXPECT_FALSE(screen->creatingCompany());
     EXPECT_EQ(screen->page(), "createCompany");
-}
-
-// The company is written with its owner's link and membership or not at all: a failure leaves
-// nothing behind, and the next press creates the whole company with its owner member.
-TEST_F(UsersFlowTest, AFailedCompanyCreationLeavesNothingAndTheRetryMakesTheOwnerAMember) {
-    const std::string uid = signIn(userstest::kOwnerEmail);
-    put("users/" + uid, {{"role", "owner"}});
-    preferences->values["businessName_" + uid] = "Ade Stores";
-    auto screen = open();
-    hooks().failNext("commit", kLinkDown, 1, "companies");
-    testsupport::await(screen->_createCompany());
     EXPECT_TRUE(all("companies").empty());
     EXPECT_EQ(read("users/" + uid).find("companyId"), nullptr);
 

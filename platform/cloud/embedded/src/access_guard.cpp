@@ -110,6 +110,25 @@ void AccessGuard::checkWrites(const std::vector<Write>& writes) {
 }
 
 namespace {
+[[noreturn]] void refuseObject(const std::string& path) {
+    throw Exception("unauthorized", "User does not have permission to access '" + path + "'.");
+}
+}  // namespace
+
+void AccessGuard::checkObjectRead(const std::string& path) {
+    StoreLookup lookup(m_core.documents());
+    if (!access::allowsObject(callerOf(m_currentUser), false, path, {}, 0, lookup))
+        refuseObject(path);
+}
+
+void AccessGuard::checkObjectWrite(const std::string& path, const std::string& contentType,
+                                   int64_t size) {
+    StoreLookup lookup(m_core.documents());
+    if (!access::allowsObject(callerOf(m_currentUser), true, path, contentType, size, lookup))
+        refuseObject(path);
+}
+
+namespace {
 // Runs `check`; delivers its refusal once and stops the watcher's deliveries.
 template <typename Data>
 std::function<void(Data)> guarded(std::function<void(Data)> onResult,

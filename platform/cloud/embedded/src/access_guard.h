@@ -5,7 +5,9 @@
 // it decides from are the ones the request sees. A refused request fails with
 // "permission-denied" and changes nothing. Service-side writes (EmbeddedBackend) skip it.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,9 @@ public:
     // before running it), then every document it returned.
     void checkQuery(const QuerySpec& query, const std::vector<DocumentData>& results);
     void checkWrites(const std::vector<Write>& writes);
+    // Objects fail with "unauthorized", as the storage service's refusals do.
+    void checkObjectRead(const std::string& path);
+    void checkObjectWrite(const std::string& path, const std::string& contentType, int64_t size);
 
 private:
     Core& m_core;

@@ -335,4 +335,16 @@ bool allows(const Caller& caller, Operation op, const ResourcePath& path,
     return false;
 }
 
+bool allowsObject(const Caller& caller, bool write, const std::string& path,
+                  const std::string& contentType, int64_t size, Lookup& lookup) {
+    const auto s = ResourcePath::fromString(path).segments();
+    if (s.size() != 4 || s[0] != "companies" || s[2] != "branding" || s[1].empty() || s[3].empty())
+        return false;
+    Decision d(caller, lookup);
+    if (!write)
+        return d.inCompany(s[1]) || d.isPlatformOwner();
+    constexpr int64_t kMaxImageBytes = 5 * 1024 * 1024;
+    return d.isOwner(s[1]) && size < kMaxImageBytes && contentType.rfind("image/", 0) == 0;
+}
+
 }  // namespace cloud::embedded::access

@@ -4,6 +4,7 @@
 // decided from stored documents (the company, the member document the caller's profile points
 // at, platformOwners), never from what the request claims about its caller.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,5 +36,10 @@ public:
 bool allows(const Caller& caller, Operation operation, const ResourcePath& path,
             const std::optional<Map>& resource, const std::optional<Map>& incoming,
             Lookup& lookup);
+
+// Whether `caller` may read (or, with `write`, replace) the stored object at `path`, as
+// rules/storage.rules decides: a company's branding images.
+bool allowsObject(const Caller& caller, bool write, const std::string& path,
+                  const std::string& contentType, int64_t size, Lookup& lookup);
 
 }  // namespace cloud::embedded::access

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "access_guard.h"
 #include "core.h"
 #include "statement_scope.h"
 
@@ -42,6 +43,8 @@ public:
         co_await m_core->hooks().enter("storage.put", std::vector<std::string>(1, path));
         if (contentType.empty())
             contentType = kDefaultContentType;
+        if (auto* guard = accessGuard(*m_core))
+            guard->checkObjectWrite(path, contentType, bytes.size());
         // A replaced object keeps its token, so URLs already stored in documents keep working.
         StatementScope st(m_core->db().prepare(
             "INSERT INTO objects(path, content_type, data, token, size, updated_ms) "
@@ -61,6 +64,8 @@ public:
     QCoro::Task<std::string> downloadUrl(std::string path) override {
         auto self = shared_from_this();
         co_await m_core->hooks().enter("storage.url", std::vector<std::string>(1, path));
+        if (auto* guard = accessGuard(*m_core))
+            guard->checkObjectRead(path);
         std::string token;
         {
             StatementScope st(m_core->db().prepare("SELECT token FROM objects WHERE path = ?1"));
@@ -76,6 +81,8 @@ public:
     QCoro::Task<QByteArray> getData(std::string path, qint64 maxSize) override {
         auto self = shared_from_this();
         co_await m_core->hooks().enter("storage.get", std::vector<std::string>(1, path));
+        if (auto* guard = accessGuard(*m_core))
+            guard->checkObjectRead(path);
         // The bytes are read only when they fit.
         int64_t size = 0;
         QByteArray bytes;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -274,6 +276,46 @@ TEST_P(AccessTest, InvitationsPlatformPagesAndSupport) {
               [](const Ctx& c) { return Map{{"senderId", c.uid()}, {"message", "Done"}}; }),
         list("read a support conversation", kCompanyA | only({Platform}), "supportRequests/s1/messages"),
     });
+}
+
+// rules/storage.rules as the embedded object store applies it: a company's branding images
+// are read by its people and the platform, and written by its owner (images under 5 MiB).
+TEST_P(AccessTest, BrandingObjects) {
+    m_harness->reset();
+    m_harness->as(Owner);
+    if (!m_harness->objects())
+        GTEST_SKIP() << "the storage emulator cannot run here: storage.rules is not proven";
+    const std::string logo = "companies/compA/branding/company_logo";
+    const QByteArray png(64, 'x');
+    await(m_harness->objects()->putData(logo, png, "image/png"));
+    const auto code = [](QCoro::Task<void> task) {
+        try {
+            await(std::move(task));
+        } catch (const cloud::Exception& e) {
+            return e.code();
+        }
+        return std::string("ok");
+    };
+    const auto read = [](std::shared_ptr<cloud::StorageBackend> objects, std::string path) -> QCoro::Task<void> {
+        co_await objects->getData(path, 1 << 20);
+    };
+    for (unsigned i = 0; i < kWhoCount; ++i) {
+        const Who who = Who(i);
+        m_harness->as(who);
+        auto objects = m_harness->objects();
+        const bool reads = (kCompanyA | only({Platform})) & (1u << who);
+        EXPECT_EQ(code(read(objects, logo)), reads ? "ok" : "unauthorized") << nameOf(who);
+        EXPECT_EQ(code(objects->putData(logo, png, "image/png")), who == Owner ? "ok" : "unauthorized")
+            << nameOf(who);
+        EXPECT_EQ(code(read(objects, "companies/compB/branding/company_logo")),
+                  who == OtherOwner || who == Platform ? "object-not-found" : "unauthorized")
+            << nameOf(who);
+    }
+    m_harness->as(Owner);
+    EXPECT_EQ(code(m_harness->objects()->putData(logo, "text", "text/plain")), "unauthorized");
+    EXPECT_EQ(code(m_harness->objects()->putData(logo, QByteArray(5 * 1024 * 1024, 'x'), "image/png")),
+              "unauthorized");
+    EXPECT_EQ(code(m_harness->objects()->putData("elsewhere/file", png, "image/png")), "unauthorized");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccessTest, ::testing::ValuesIn(harnesses()),

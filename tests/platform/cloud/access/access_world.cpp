@@ -77,6 +77,9 @@ public:
         }
         return cloud::Firestore(m_backend->services().documents);
     }
+    std::shared_ptr<cloud::StorageBackend> objects() override {
+        return m_backend->services().storage;
+    }
 
 private:
     static constexpr const char* kPassword = "secret-1";

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     virtual const Accounts& accounts() const = 0;
     // The client API signed in as `who`.
     virtual cloud::Firestore as(Who who) = 0;
+    // The object store of the caller last signed in with `as`; nothing where it cannot be
+    // tested (no storage emulator runs here).
+    virtual std::shared_ptr<cloud::StorageBackend> objects() { return nullptr; }
 };
 
 struct HarnessFactory {
