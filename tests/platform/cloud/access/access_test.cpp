@@ -278,6 +278,29 @@ TEST_P(AccessTest, InvitationsPlatformPagesAndSupport) {
     });
 }
 
+// A listener gets what a query of the same caller gets: the branch's products for a staff
+// member, "permission-denied" for the whole list.
+TEST_P(AccessTest, ListenersAreDecidedAsTheirQueries) {
+    m_harness->reset();
+    cloud::Firestore db = m_harness->as(Staff);
+    const auto listen = [](cloud::Query query, size_t* delivered, std::string* error) {
+        return query.addSnapshotListener(
+            [delivered](const cloud::QuerySnapshot& snapshot) { *delivered = snapshot.size(); },
+            [error](const cloud::Exception& e) { *error = e.code(); });
+    };
+    size_t branchProducts = 0;
+    std::string branchError;
+    auto products = db.collection("companies/compA/products");
+    auto branch = listen(products.where("branchId", Value("b1")), &branchProducts, &branchError);
+    size_t allProducts = 0;
+    std::string allError;
+    auto everything = listen(products, &allProducts, &allError);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return branchProducts == 1u && !allError.empty(); }));
+    EXPECT_EQ(branchError, "");
+    EXPECT_EQ(allError, "permission-denied");
+    EXPECT_EQ(allProducts, 0u);
+}
+
 // rules/storage.rules as the embedded object store applies it: a company's branding images
 // are read by its people and the platform, and written by its owner (images under 5 MiB).
 TEST_P(AccessTest, BrandingObjects) {
