@@ -712,6 +712,9 @@ public:
         auto core = m_core;
         co_await core->hooks().enter("aggregation",
                                      std::vector<std::string>(1, query.collection.toString()));
+        // Decided as the query as a whole, as a cloud project decides an aggregation.
+        if (auto* guard = accessGuard(*core))
+            guard->checkQuery(query, {});
         co_return core->documents().aggregate(query, aggregations);
     }
 

@@ -220,6 +220,12 @@ TEST_P(AccessTest, BusinessRecordsByRoleAndBranch) {
         get("read a product of branch b2", only({Owner, Admin, Platform}), A + "products/p2"),
         list("list every product", only({Owner, Admin, Platform}), A + "products"),
         list("list branch b1's products", kCompanyA | only({Platform}), A + "products", "branchId", b1),
+        {"count every product", only({Owner, Admin, Platform}),
+         [A](cloud::Firestore& db, const Ctx&) { await(db.collection(A + "products").count().get()); }},
+        {"count branch b1's products", kCompanyA | only({Platform}),
+         [A](cloud::Firestore& db, const Ctx&) {
+             await(db.collection(A + "products").where("branchId", Value("b1")).count().get());
+         }},
         merge("sell from branch b1's stock", kCompanyA, A + "products/p1", Map{{"quantity", 4}}),
         merge("sell from branch b2's stock", only({Owner, Admin}), A + "products/p2", Map{{"quantity", 4}}),
         merge("move a product out of branch b1", only({Owner, Admin}), A + "products/p1",
