@@ -55,7 +55,7 @@ emulators_start_firestore() {
   local port
   port="$(emulators_free_port)" || { emulators_note "SKIP Firestore: no free port"; return 0; }
   # Not in single-project mode: every test uses a project of its own, so tests run in parallel.
-  # Tests of the store's own semantics replace the rules of their project (see emulator_support.h).
+  # Tests of the store's own semantics pass the emulator's administrator token (conformance_fixture.cpp).
   setsid java -cp "$firestore_jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
     --host=127.0.0.1 --port="$port" --rules="$firestore_rules" >"$emulators_log/firestore.log" 2>&1 </dev/null &
   local pid=$!

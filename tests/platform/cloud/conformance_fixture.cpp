@@ -99,9 +99,9 @@ public:
         if (!m_host)
             return;
         emulators::clearFirestore(*m_host, m_project);
-        // These tests describe the store, not the application's access rules.
-        emulators::setFirestoreRules(*m_host, m_project, emulators::kAllRulesOpen);
         cloud::rest::RestSettings settings;
+        // These tests describe the store, not the application's access rules.
+        settings.firestoreEmulatorAdminToken = "owner";
         settings.options.projectId = m_project;
         settings.firestoreEmulatorHost = *m_host;
         m_backend = cloud::rest::RestBackend::create(std::move(settings));

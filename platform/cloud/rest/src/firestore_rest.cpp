@@ -304,7 +304,12 @@ public:
 private:
     QCoro::Task<void> authorize(HttpRequest& request) {
         auto self = shared_from_this();
-        auto token = co_await self->m_context->idToken();
+        const RestSettings& settings = self->m_context->settings;
+        std::optional<std::string> token;
+        if (!settings.firestoreEmulatorHost.empty() && !settings.firestoreEmulatorAdminToken.empty())
+            token = settings.firestoreEmulatorAdminToken;
+        else
+            token = co_await self->m_context->idToken();
         if (token)
             request.headers.emplace_back("Authorization", QByteArray("Bearer ") +
                                                               QByteArray::fromStdString(*token));

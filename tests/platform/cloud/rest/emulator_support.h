@@ -7,9 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -97,25 +94,6 @@ inline void clearFirestore(const std::string& host, const std::string& project) 
     if (r.status != 200)
         throw std::runtime_error("the Firestore emulator did not clear its data: " + r.body.toStdString());
 }
-
-// Replaces the access rules of `project` with `rules` (the text of a rules file). The emulator
-// starts with the application's rules for every project; tests of the store's own semantics
-// open their project with allRulesOpen.
-inline void setFirestoreRules(const std::string& host, const std::string& project,
-                              const std::string& rules) {
-    QJsonObject file{{"name", "test.rules"}, {"content", QString::fromStdString(rules)}};
-    QJsonObject body{{"rules", QJsonObject{{"files", QJsonArray{file}}}}};
-    auto r = request("PUT", QStringLiteral("http://%1/emulator/v1/projects/%2:securityRules")
-                                .arg(QString::fromStdString(host), QString::fromStdString(project)),
-                     QJsonDocument(body).toJson(QJsonDocument::Compact));
-    if (r.status != 200)
-        throw std::runtime_error("the Firestore emulator did not take the rules: " + r.body.toStdString());
-}
-
-inline constexpr const char* kAllRulesOpen =
-    "rules_version = '2';\n"
-    "service cloud.firestore { match /databases/{database}/documents {\n"
-    "  match /{path=**} { allow read, write: if true; } } }\n";
 
 // Removes every account of the test project.
 inline void clearAuth(const std::string& host) {

@@ -23,6 +23,9 @@ namespace cloud::rest {
 struct RestSettings {
     AppOptions options;
     std::string firestoreEmulatorHost;
+    // Sent to the Firestore emulator (and only to an emulator) instead of the user's token:
+    // its administrator token "owner" passes no access rules. For tests of the store itself.
+    std::string firestoreEmulatorAdminToken;
     std::string authEmulatorHost;
     std::string storageEmulatorHost;
     std::string functionsEmulatorHost;
