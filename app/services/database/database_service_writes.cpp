@@ -335,7 +335,7 @@ QCoro::Task<void> DatabaseService::logOfflineSaleDiscarded(std::string operation
     auto* self = this;
     auto profile = co_await self->_getCurrentUserProfile();
     const auto companyId = requireCompany(profile);
-    auto source = performerSource(*self, profile, companyId);
+    auto source = detail::performerSource(*self, profile, companyId);
     auto db = self->m_db;
     std::string noSaleBranch;
     const auto performer = co_await activity::resolvePerformer(
