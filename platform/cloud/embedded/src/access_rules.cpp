@@ -137,6 +137,12 @@ bool isRead(Operation op) {
 
 bool users(Decision& d, Operation op, const std::vector<std::string>& s,
            const std::optional<Map>& resource, const std::optional<Map>& incoming) {
+    // The account's old invoice counter: the company's counter, when first made, starts
+    // above the counters of all its people.
+    if (s.size() == 4 && s[2] == "settings" && s[3] == "invoice" && op == Operation::Get &&
+        !d.isSelf(s[1]))
+        return d.signedIn() &&
+               d.inCompany(field(d.lookup().before(pathOf({"users", s[1]})), "companyId"));
     if (s.size() > 2)  // the account's own subcollections
         return d.isSelf(s[1]);
     switch (op) {
@@ -158,7 +164,8 @@ bool members(Decision& d, Operation op, const std::string& cid, const std::strin
     switch (op) {
     case Operation::Get:
     case Operation::List:
-        return d.wide(cid) || d.isPlatformOwner() ||
+        // Every member reads the list (the shared invoice counter starts above its people's).
+        return d.inCompany(cid) || d.isPlatformOwner() ||
                (d.signedIn() && is(field(resource, "userId"), d.me())) ||
                (d.signedIn() && !is(d.myEmail(), "") &&
                 same(lower(field(resource, "email")), d.myEmail()));
@@ -223,6 +230,8 @@ bool companies(Decision& d, Operation op, const std::vector<std::string>& s,
     if (s.size() == 4) {
         if (coll == "members")
             return members(d, op, cid, s[3], resource, incoming);
+        if (coll == "settings" && s[3] == "invoiceCounter")
+            return d.inCompany(cid);
         if (coll == "branches")
             return isRead(op) ? d.inCompany(cid) || d.isPlatformOwner() : d.isOwner(cid);
         if (coll == "activityLogs") {
