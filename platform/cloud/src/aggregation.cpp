@@ -73,12 +73,16 @@ std::vector<Value> aggregateQuery(const QuerySpec& query, std::vector<DocumentDa
     if (query.limit && static_cast<long>(documents.size()) > *query.limit) {
         // The summed fields order the documents after the query's own order, so they decide
         // which documents the limit keeps.
-        const bool descending = query.orderBy && query.orderBy->descending;
+        const bool descending = !query.orders.empty() && query.orders.back().descending;
         auto before = [&](const DocumentData& a, const DocumentData& b) {
+            // The field orders in turn, up to one by document id.
+            for (const auto& o : query.orders) {
+                if (o.field.isDocumentId())
+                    break;
+                if (int c = compareValues(*lookupField(a.data, o.field), *lookupField(b.data, o.field)))
+                    return o.descending ? c > 0 : c < 0;
+            }
             int c = 0;
-            if (query.orderBy && !query.orderBy->field.isDocumentId())
-                c = compareValues(*lookupField(a.data, query.orderBy->field),
-                                  *lookupField(b.data, query.orderBy->field));
             for (size_t i = 0; c == 0 && i < aggregations.size(); ++i) {
                 if (aggregations[i].kind == Aggregation::Kind::Sum)
                     c = compareValues(*lookupField(a.data, aggregations[i].field),

@@ -148,7 +148,7 @@ Query Query::where(FieldPath field, Value value) const {
 
 Query Query::orderBy(FieldPath field, bool descending) const {
     Query q = *this;
-    q.m_spec.orderBy = OrderBy{std::move(field), descending};
+    q.m_spec.orders.push_back(OrderBy{std::move(field), descending});
     return q;
 }
 
@@ -220,7 +220,7 @@ ListenerRegistration Query::addSnapshotListener(QueryListener onNext, ErrorListe
 
 CollectionReference::CollectionReference(std::shared_ptr<DocumentBackend> backend,
                                          ResourcePath path)
-    : Query(std::move(backend), QuerySpec{std::move(path), {}, std::nullopt, std::nullopt}) {}
+    : Query(std::move(backend), QuerySpec{std::move(path), {}, {}, std::nullopt}) {}
 
 DocumentReference CollectionReference::doc() const {
     auto backend = require(m_backend);
@@ -282,6 +282,31 @@ QCoro::Task<DocumentSnapshot> Transaction::get(DocumentReference ref) {
                         "A transaction must do all of its reads before its first write.");
     auto data = co_await self->m_session->get(path);
     co_return DocumentSnapshot(self->m_backend, std::move(data));
+}
+
+QCoro::Task<std::vector<DocumentSnapshot>> Transaction::getAll(std::vector<DocumentReference> refs) {
+    auto* self = this;
+    std::vector<ResourcePath> paths;
+    for (const auto& r : refs) {
+        validation::requireDocumentPath(r.resourcePath());
+        paths.push_back(r.resourcePath());
+    }
+    if (!self->m_writes.empty())
+        throw Exception(codes::kInvalidArgument,
+                        "A transaction must do all of its reads before its first write.");
+    auto docs = co_await self->m_session->getAll(std::move(paths));
+    std::vector<DocumentSnapshot> out;
+    for (auto& d : docs)
+        out.emplace_back(self->m_backend, std::move(d));
+    co_return out;
+}
+
+QCoro::Task<std::vector<DocumentData>> TransactionSession::getAll(std::vector<ResourcePath> paths) {
+    auto* self = this;
+    std::vector<DocumentData> out;
+    for (auto& p : paths)
+        out.push_back(co_await self->get(std::move(p)));
+    co_return out;
 }
 
 Transaction& Transaction::set(const DocumentReference& ref, Map data, SetOptions options) {

@@ -1,5 +1,7 @@
 #include "validation.h"
 
+#include <algorithm>
+
 namespace cloud::validation {
 
 namespace {
@@ -141,14 +143,32 @@ std::optional<Exception> checkWrite(const Write& write) {
             return std::nullopt;
         }
         case Write::Kind::Update: {
+            if (write.data.empty())
+                return invalid("an update needs at least one field");
+            std::vector<std::vector<std::string>> paths;
             for (const auto& [k, v] : write.data) {
                 FieldPath field(k);
                 if (auto p = field.problem())
                     return invalid(*p);
                 if (!validUtf8(k))
                     return invalid("a field name is not valid UTF-8");
+                // A dotted text cannot carry these unquoted.
+                if (k.find_first_of("~*/[]") != std::string::npos)
+                    return invalid("invalid field path \"" + k +
+                                   "\": it must not contain '~', '*', '/', '[' or ']'");
                 if (auto err = checkValue(v, k, Context{true, false}, 1))
                     return err;
+                paths.push_back(field.parts());
+            }
+            // Sorted, a path is directly followed by the paths it is a prefix of.
+            std::sort(paths.begin(), paths.end());
+            for (size_t i = 1; i < paths.size(); ++i) {
+                const auto& a = paths[i - 1];
+                const auto& b = paths[i];
+                if (a.size() < b.size() && std::equal(a.begin(), a.end(), b.begin()))
+                    return invalid("the update names both \"" + FieldPath::fromSegments(a).toString() +
+                                   "\" and \"" + FieldPath::fromSegments(b).toString() +
+                                   "\", a field inside it");
             }
             return std::nullopt;
         }
@@ -177,8 +197,8 @@ void requireValidQuery(const QuerySpec& query) {
         if (auto err = checkValue(f.value, f.field.toString(), Context{false, false}, 1))
             throw *err;
     }
-    if (query.orderBy) {
-        if (auto p = query.orderBy->field.problem())
+    for (const auto& order : query.orders) {
+        if (auto p = order.field.problem())
             throw invalid(*p);
     }
     if (query.limit && *query.limit <= 0)

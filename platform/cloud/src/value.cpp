@@ -285,10 +285,11 @@ int compareValues(const Value& a, const Value& b) {
 }
 
 bool filterEquals(const Value& stored, const Value& wanted) {
+    // Sent as the is-null / is-NaN filters, which match exactly those fields.
     if (wanted.isNull())
-        return false;
+        return stored.isNull();
     if (wanted.isDouble() && std::isnan(wanted.asDouble()))
-        return false;
+        return stored.isDouble() && std::isnan(stored.asDouble());
     if (stored.isNumber() && wanted.isNumber()) {
         if (stored.isDouble() && std::isnan(stored.asDouble()))
             return false;

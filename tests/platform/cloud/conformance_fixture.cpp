@@ -105,6 +105,7 @@ public:
         settings.options.projectId = m_project;
         settings.firestoreEmulatorHost = *m_host;
         m_backend = cloud::rest::RestBackend::create(std::move(settings));
+        m_backend->requests().keepBodies(true);
     }
 
     std::optional<std::string> skipReason(const std::string& testName) const override {
@@ -157,6 +158,12 @@ public:
 
     std::optional<int> callCount(Operation operation) const override {
         return m_backend->requests().count(hookName(operation));
+    }
+    std::optional<std::string> lastRequestBody(Operation operation) const override {
+        auto body = m_backend->requests().lastBody(hookName(operation));
+        if (!body)
+            return std::nullopt;
+        return body->toStdString();
     }
 
 private:

@@ -95,6 +95,13 @@ public:
     virtual std::optional<int> callCount(Operation operation) const = 0;
     // Calls that reach the backend outside a transaction, and commits of transactions
     // (beginning one and its reads are the handler's business).
+    // The body of the last request of `operation` that reached the wire, where the backend has
+    // a wire (the REST backend); the tests check there that it is what the client libraries send.
+    virtual std::optional<std::string> lastRequestBody(Operation operation) const {
+        (void)operation;
+        return std::nullopt;
+    }
+
     std::optional<int> backendCalls() const {
         return sum({Operation::Get, Operation::Query, Operation::Commit});
     }

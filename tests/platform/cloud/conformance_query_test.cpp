@@ -100,8 +100,8 @@ TEST_P(QueryTest, NumbersMatchByValueAcrossKindsAndNothingElseMatchesAcrossTypes
         {"true does not match \"true\"", true, {"true"}},
         {"\"true\" does not match true", "true", {"textTrue"}},
         {"false matches nothing here", false, {}},
-        {"null matches nothing", Value(), {}},
-        {"NaN matches nothing", kNaN, {}},
+        {"null matches the null field only (is-null)", Value(), {"null"}},
+        {"NaN matches the NaN field only (is-NaN)", kNaN, {"nan"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

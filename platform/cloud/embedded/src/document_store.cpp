@@ -92,6 +92,49 @@ bool matchesFilters(const DocumentData& doc, const std::vector<FieldFilter>& fil
     return true;
 }
 
+// The documents that hold every ordered field, sorted by the orders in turn; ties after the
+// last are broken by document id in its direction.
+std::vector<DocumentData> ordered(std::vector<DocumentData> docs, const std::vector<OrderBy>& orders) {
+    struct Keyed {
+        std::vector<const Value*> keys;  // nullptr for an order by document id
+        size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        Keyed k{{}, i};
+        bool complete = true;
+        for (const auto& o : orders) {
+            const Value* v = o.field.isDocumentId() ? nullptr : lookupField(docs[i].data, o.field);
+            if (!o.field.isDocumentId() && !v) {
+                complete = false;
+                break;
+            }
+            k.keys.push_back(v);
+        }
+        if (complete)
+            keyed.push_back(std::move(k));
+    }
+    auto idOrder = [&](const Keyed& a, const Keyed& b) {
+        int c = docs[a.index].path.last().compare(docs[b.index].path.last());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        for (size_t k = 0; k < orders.size(); ++k) {
+            int c = a.keys[k] ? compareValues(*a.keys[k], *b.keys[k]) : idOrder(a, b);
+            if (c != 0)
+                return orders[k].descending ? c > 0 : c < 0;
+        }
+        int c = idOrder(a, b);
+        return orders.back().descending ? c > 0 : c < 0;
+    });
+    std::vector<DocumentData> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed)
+        out.push_back(std::move(docs[k.index]));
+    return out;
+}
+
 }  // namespace
 
 struct DocumentStore::Watcher {
@@ -274,15 +317,6 @@ bool countsOnlyOf(const std::vector<Aggregation>& aggregations) {
                        [](const Aggregation& a) { return a.kind == Aggregation::Kind::Count; });
 }
 
-bool matchesNothing(const QuerySpec& q) {
-    // Nothing equals null or NaN.
-    for (const auto& f : q.filters) {
-        if (f.value.isNull() || (f.value.isDouble() && std::isnan(f.value.asDouble())))
-            return true;
-    }
-    return false;
-}
-
 Plan planFor(const QuerySpec& q) {
     Plan plan;
     for (const auto& f : q.filters) {
@@ -293,8 +327,10 @@ Plan planFor(const QuerySpec& q) {
             plan.byIndex = &f;
         }
     }
-    const bool idOrder = !q.orderBy || q.orderBy->field.isDocumentId();
-    plan.descendingIds = q.orderBy && q.orderBy->field.isDocumentId() && q.orderBy->descending;
+    // SQL gives document-id order itself: alone it is the whole order (ids are unique).
+    const bool firstById = !q.orders.empty() && q.orders.front().field.isDocumentId();
+    const bool idOrder = q.orders.empty() || (firstById && q.orders.size() == 1);
+    plan.descendingIds = firstById && q.orders.front().descending;
     plan.exact = idOrder && (q.filters.empty() || (q.filters.size() == 1 && plan.byIndex &&
                                                    exactKey(plan.byIndex->value)));
     return plan;
@@ -305,8 +341,6 @@ Plan planFor(const QuerySpec& q) {
 std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     const std::string collection = q.collection.toString();
     std::vector<DocumentData> docs;
-    if (matchesNothing(q))
-        return docs;
 
     auto collect = [&](Statement& st) {
         while (st.step()) {
@@ -354,26 +388,10 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     }
     // SQL gave document-id order in the asked direction (one document needs none).
 
-    if (q.orderBy && !q.orderBy->field.isDocumentId()) {
-        const auto& ob = *q.orderBy;
-        std::vector<std::pair<const Value*, size_t>> keyed;
-        keyed.reserve(docs.size());
-        for (size_t i = 0; i < docs.size(); ++i) {
-            if (const Value* v = lookupField(docs[i].data, ob.field))
-                keyed.emplace_back(v, i);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            int c = compareValues(*a.first, *b.first);
-            if (c == 0)
-                c = docs[a.second].path.last().compare(docs[b.second].path.last());
-            return ob.descending ? c > 0 : c < 0;
-        });
-        std::vector<DocumentData> ordered;
-        ordered.reserve(keyed.size());
-        for (const auto& [v, i] : keyed)
-            ordered.push_back(std::move(docs[i]));
-        docs = std::move(ordered);
-    }
+    const bool byField = std::any_of(q.orders.begin(), q.orders.end(),
+                                     [](const OrderBy& o) { return !o.field.isDocumentId(); });
+    if (byField)
+        docs = ordered(std::move(docs), q.orders);
     if (q.limit && static_cast<long>(docs.size()) > *q.limit)
         docs.resize(static_cast<size_t>(*q.limit));
     return docs;
@@ -387,7 +405,7 @@ std::vector<Value> DocumentStore::aggregate(const QuerySpec& q,
         summable = summable && (a.kind == Aggregation::Kind::Count || a.field.parts().size() == 1);
     // SQL counts and sums alone when it alone decides the documents; otherwise the result is
     // read and added up.
-    if (matchesNothing(q) || !plan.exact || q.limit || plan.byId || !summable) {
+    if (!plan.exact || q.limit || plan.byId || !summable) {
         if (countsOnlyOf(aggregations))
             return aggregateDocuments(query(q), aggregations);
         QuerySpec unlimited = q;

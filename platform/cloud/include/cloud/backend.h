@@ -31,7 +31,7 @@ struct DocumentData {
 
 struct FieldFilter {
     FieldPath field;  // may be the document id
-    Value value;      // equality
+    Value value;      // equality; null and NaN match the fields that are null / NaN
 };
 
 struct OrderBy {
@@ -42,7 +42,8 @@ struct OrderBy {
 struct QuerySpec {
     ResourcePath collection;  // a collection path
     std::vector<FieldFilter> filters;
-    std::optional<OrderBy> orderBy;
+    // In the order given; ties after the last are broken by document id in its direction.
+    std::vector<OrderBy> orders;
     std::optional<long> limit;
 };
 
@@ -102,6 +103,8 @@ class TransactionSession {
 public:
     virtual ~TransactionSession() = default;
     virtual QCoro::Task<DocumentData> get(ResourcePath path) = 0;
+    // Several reads at once, in the order of `paths`; by default one get() after another.
+    virtual QCoro::Task<std::vector<DocumentData>> getAll(std::vector<ResourcePath> paths);
     // Applies the writes if nothing read has changed since; throws Exception("aborted") when
     // it has, so that the caller can run the handler again.
     virtual QCoro::Task<void> commit(std::vector<Write> writes) = 0;

@@ -154,11 +154,13 @@ public:
     Query(std::shared_ptr<DocumentBackend> backend, QuerySpec spec)
         : m_backend(std::move(backend)), m_spec(std::move(spec)) {}
 
-    // Equality filters; at most two of them (the forms the system uses).
+    // Equality filters; at most two of them (the forms the system uses). Null and NaN match
+    // the documents whose field is null / NaN.
     Query where(FieldPath field, Value value) const;
     Query whereDocumentId(std::string id) const {
         return where(FieldPath::documentId(), Value(std::move(id)));
     }
+    // Orders chain: each further one breaks the ties of those before it.
     Query orderBy(FieldPath field, bool descending = false) const;
     Query limit(long count) const;
 
@@ -221,6 +223,9 @@ public:
 
     // Every read comes before the first write.
     [[nodiscard]] QCoro::Task<DocumentSnapshot> get(DocumentReference ref);
+    // Several documents in one read (one round trip on the REST backend), in the given order.
+    [[nodiscard]] QCoro::Task<std::vector<DocumentSnapshot>> getAll(
+        std::vector<DocumentReference> refs);
     Transaction& set(const DocumentReference& ref, Map data, SetOptions options = {});
     Transaction& update(const DocumentReference& ref, Map data);
     Transaction& remove(const DocumentReference& ref);

@@ -187,8 +187,8 @@ inline Map::const_iterator Map::end() const {
 }
 
 // Equality as the document database's equality filters see it: numbers compare by exact
-// value across integer and real (1 == 1.0, but 2^53+1 != 2^53 as a real); null and NaN
-// match nothing; no cross-type equality.
+// value across integer and real (1 == 1.0, but 2^53+1 != 2^53 as a real); null matches
+// null and NaN matches NaN (the is-null / is-NaN filters); no cross-type equality.
 bool filterEquals(const Value& stored, const Value& wanted);
 
 // Total order of values across types, as the database orders a field:

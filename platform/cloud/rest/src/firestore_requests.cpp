@@ -1,5 +1,8 @@
 #include "firestore_requests.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "http.h"
 
 namespace cloud::rest {
@@ -14,7 +17,8 @@ Segments joined(const Segments& base, const std::string& key) {
     return out;
 }
 
-// A plain set: server timestamps become transforms.
+// A plain set: server timestamps become transforms. A map that held only those is left out
+// (the transforms create it), as the client libraries do; an empty map given as such stays.
 Map stripForSet(const Map& map, const Segments& at, std::vector<Segments>& transforms) {
     Map out;
     for (const auto& [k, v] : map) {
@@ -22,7 +26,9 @@ Map stripForSet(const Map& map, const Segments& at, std::vector<Segments>& trans
         if (v.isServerTimestamp()) {
             transforms.push_back(path);
         } else if (v.isMap()) {
-            out.set(k, stripForSet(v.asMap(), path, transforms));
+            Map inner = stripForSet(v.asMap(), path, transforms);
+            if (!inner.empty() || v.asMap().empty())
+                out.set(k, std::move(inner));
         } else {
             out.set(k, v);
         }
@@ -129,6 +135,13 @@ Json encodeQuery(const DatabaseNames& names, const QuerySpec& query) {
     structured["from"] = Json::array({Json{{"collectionId", query.collection.last()}}});
     Json filters = Json::array();
     for (const auto& f : query.filters) {
+        // Null and NaN go as the unary filters: an equality with either matches nothing.
+        const bool isNaN = f.value.isDouble() && std::isnan(f.value.asDouble());
+        if (f.value.isNull() || isNaN) {
+            filters.push_back(Json{{"unaryFilter", Json{{"op", isNaN ? "IS_NAN" : "IS_NULL"},
+                                                        {"field", fieldReference(f.field)}}}});
+            continue;
+        }
         Json value = f.field.isDocumentId()
                          ? Json{{"referenceValue",
                                  names.name(query.collection.child(f.value.asString()))}}
@@ -142,10 +155,13 @@ Json encodeQuery(const DatabaseNames& names, const QuerySpec& query) {
     else if (filters.size() > 1)
         structured["where"] =
             Json{{"compositeFilter", Json{{"op", "AND"}, {"filters", std::move(filters)}}}};
-    if (query.orderBy)
-        structured["orderBy"] = Json::array(
-            {Json{{"field", fieldReference(query.orderBy->field)},
-                  {"direction", query.orderBy->descending ? "DESCENDING" : "ASCENDING"}}});
+    if (!query.orders.empty()) {
+        Json orders = Json::array();
+        for (const auto& o : query.orders)
+            orders.push_back(Json{{"field", fieldReference(o.field)},
+                                  {"direction", o.descending ? "DESCENDING" : "ASCENDING"}});
+        structured["orderBy"] = std::move(orders);
+    }
     if (query.limit)
         structured["limit"] = *query.limit;
     return Json{{"structuredQuery", std::move(structured)}};
@@ -206,9 +222,11 @@ Json encodeWrite(const DatabaseNames& names, const Write& write,
                     continue;
                 if (v.isMap()) {
                     std::vector<Segments> inner;
-                    Value stripped(stripForSet(v.asMap(), parts, inner));
+                    Map stripped = stripForSet(v.asMap(), parts, inner);
                     transforms.insert(transforms.end(), inner.begin(), inner.end());
-                    insertAt(fields, parts, 0, std::move(stripped));
+                    // Only sentinels: the mask clears the field and the transforms fill it.
+                    if (!stripped.empty() || v.asMap().empty())
+                        insertAt(fields, parts, 0, Value(std::move(stripped)));
                 } else {
                     insertAt(fields, parts, 0, v);
                 }
@@ -224,6 +242,8 @@ Json encodeWrite(const DatabaseNames& names, const Write& write,
         doc["fields"] = encodeFields(fields);
     out["update"] = std::move(doc);
     if (masked) {
+        // Sorted by segments, as the client libraries send it.
+        std::sort(mask.begin(), mask.end());
         Json paths = Json::array();
         for (const auto& m : mask)
             paths.push_back(encodeFieldPath(m));

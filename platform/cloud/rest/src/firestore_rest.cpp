@@ -416,14 +416,24 @@ public:
 
     QCoro::Task<DocumentData> get(ResourcePath path) override {
         auto* self = this;
+        std::vector<ResourcePath> paths{std::move(path)};
+        auto docs = co_await self->getAll(std::move(paths));
+        co_return std::move(docs.front());
+    }
+
+    // One batchGet for all of them.
+    QCoro::Task<std::vector<DocumentData>> getAll(std::vector<ResourcePath> paths) override {
+        auto* self = this;
         auto store = m_store;
-        std::vector<ResourcePath> paths{path};
-        auto docs = co_await store->fetchDocuments(std::move(paths), "transaction.get");
-        auto& doc = docs.front();
-        auto [it, fresh] = self->m_read.emplace(path, doc.updateTime);
-        if (!fresh && it->second != doc.updateTime)
-            throw Exception(codes::kAborted, "A document read twice in one transaction changed.");
-        co_return std::move(doc.data);
+        auto docs = co_await store->fetchDocuments(paths, "transaction.get");
+        std::vector<DocumentData> out;
+        for (auto& doc : docs) {
+            auto [it, fresh] = self->m_read.emplace(doc.data.path, doc.updateTime);
+            if (!fresh && it->second != doc.updateTime)
+                throw Exception(codes::kAborted, "A document read twice in one transaction changed.");
+            out.push_back(std::move(doc.data));
+        }
+        co_return out;
     }
 
     QCoro::Task<void> commit(std::vector<Write> writes) override {

@@ -58,8 +58,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     for (const auto& [name, value] : request.headers)
         req.setRawHeader(name, value);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    if (m_counter)
+    if (m_counter) {
         m_counter->add(request.operation);
+        m_counter->noteBody(request.operation, request.body);
+    }
+    struct OnWire {
+        std::shared_ptr<RequestCounter> counter;
+        explicit OnWire(std::shared_ptr<RequestCounter> c) : counter(std::move(c)) {
+            if (counter)
+                counter->started();
+        }
+        ~OnWire() {
+            if (counter)
+                counter->finished();
+        }
+    } onWire(m_counter);
 
     QPointer<QNetworkReply> reply =
         request.body.isEmpty() && request.method == "GET"

@@ -4,6 +4,7 @@
 // Cloud Firestore (v1), the Identity Toolkit and Secure Token APIs, Firebase Storage (v0) and
 // callable functions, over Qt Network.
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -75,11 +76,41 @@ public:
             n += c;
         return n;
     }
-    void reset() { m_counts.clear(); }
+    void reset() {
+        m_counts.clear();
+        m_bodies.clear();
+        m_sequential = 0;
+    }
+    // A request on the wire and its end: requests that overlap cost one round trip of waiting,
+    // so only those started while no other was on the wire count as sequential round trips.
+    void started() {
+        if (m_inFlight++ == 0)
+            ++m_sequential;
+    }
+    void finished() { --m_inFlight; }
+    int sequential() const { return m_sequential; }
     const std::map<std::string, int>& counts() const { return m_counts; }
+
+    // For tests: keep the body of the last document request of each operation (never those of
+    // sign-in and tokens, which carry secrets).
+    void keepBodies(bool keep) { m_keepBodies = keep; }
+    void noteBody(const std::string& operation, const QByteArray& body) {
+        if (m_keepBodies && operation.rfind("auth.", 0) != 0)
+            m_bodies[operation] = body;
+    }
+    std::optional<QByteArray> lastBody(const std::string& operation) const {
+        auto it = m_bodies.find(operation);
+        if (it == m_bodies.end())
+            return std::nullopt;
+        return it->second;
+    }
 
 private:
     std::map<std::string, int> m_counts;
+    std::map<std::string, QByteArray> m_bodies;
+    bool m_keepBodies = false;
+    int m_inFlight = 0;
+    int m_sequential = 0;
 };
 
 class RestBackend {
