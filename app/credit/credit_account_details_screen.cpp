@@ -407,9 +407,12 @@ QCoro::Task<void> CreditAccountDetailsScreen::_submitPayment(double amount, QStr
     const auto service = _databaseService;
     const CreditPayment payment = paymentFor(_account, amount, note);
     std::exception_ptr failure;
+    // The payment and the refresh after it read the profile once.
+    DatabaseService::ProfileScope profileScope;
     try {
         if (!service)
             throw ServiceError(kNoBackend);
+        profileScope = service->profileScope();
         auto recording = service->recordCreditPayment(payment);
         co_await std::move(recording);
     } catch (...) {

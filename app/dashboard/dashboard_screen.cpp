@@ -79,6 +79,10 @@ std::optional<cloud::User> DashboardScreen::currentUser() const {
 
 QCoro::Task<void> DashboardScreen::_initializeDashboard() {
     QPointer<DashboardScreen> self(this);
+    // Every load of the dashboard shares one read of the profile.
+    DatabaseService::ProfileScope profileScope;
+    if (_databaseService)
+        profileScope = _databaseService->profileScope();
     auto roleLoad = _loadUserRole();
     co_await roleLoad;
     if (!self)
@@ -129,7 +133,8 @@ QCoro::Task<void> DashboardScreen::_loadUserRole() {
             finish();
             co_return;
         }
-        auto profileRead = readDocument(docs::userProfile(db, user->uid()));
+        // The dashboard's later loads reuse this read (see _initializeDashboard).
+        auto profileRead = service->_profileSnapshot();
         const cloud::DocumentSnapshot profile = co_await profileRead;
         if (!self)
             co_return;
@@ -235,7 +240,7 @@ QCoro::Task<void> DashboardScreen::_loadBusinessName() {
     std::exception_ptr failure;
     try {
         const cloud::Firestore db = service->db();
-        auto profileRead = readDocument(docs::userProfile(db, user->uid()));
+        auto profileRead = service->_profileSnapshot();
         const cloud::DocumentSnapshot profile = co_await profileRead;
         if (!self)
             co_return;

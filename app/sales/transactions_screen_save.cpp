@@ -172,14 +172,29 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineSale(Customer customer, Product
     QPointer<TransactionsScreen> self(this);
     std::shared_ptr<DatabaseService> service = _databaseService;
 
-    // No number, no sale: nothing is written before the number is drawn.
+    // No number, no sale: nothing is written before the number is drawn. The sale and its
+    // activity record read the profile once, while the number is drawn.
     std::string invoiceNumber;
     std::exception_ptr failure;
+    DatabaseService::ProfileScope profileScope;
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
+        profileScope = service->profileScope();
+        auto profileRead = service->_profileSnapshot();
         auto drawing = service->generateInvoiceNumber();
-        invoiceNumber = co_await drawing;
+        try {
+            invoiceNumber = co_await drawing;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            co_await profileRead;
+        } catch (...) {
+            // The sale reads it again and reports what fails.
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -296,9 +311,12 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineCreditSale(Customer customer,
     BusinessTransaction sale = buildSale(customer, product, quantity, saleDate, saleId, total);
 
     std::exception_ptr failure;
+    DatabaseService::ProfileScope profileScope;
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
+        // The sale and its activity record read the profile once.
+        profileScope = service->profileScope();
         auto saving = service->saveCreditSale(customer.phone(), dueDate, sale);
         const std::string invoiceNumber = co_await saving;
         auto logging = service->logTransactionActivity(sale);

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <cloud/path.h>
 
 #include "models/field_rules.h"
@@ -80,6 +82,7 @@ QCoro::Task<Performer> resolvePerformer(cloud::Firestore db, PerformerSource sou
     p.name = trimmedText(profile.get("name"));
     if (p.name.empty())
         p.name = trimmedText(profile.get("displayName"));
+    std::optional<cloud::DocumentReference> member;
     if (p.name.empty() && companyReadable) {
         std::string memberKey = source.userId;
         if (rule == PerformerRule::CustomerOrProduct) {
@@ -87,32 +90,54 @@ QCoro::Task<Performer> resolvePerformer(cloud::Firestore db, PerformerSource sou
             if (!memberId.isNull())
                 memberKey = trimmedText(memberId);
         }
-        if (readable(memberKey)) {
-            auto ref = docs::companyMember(db, source.companyId, memberKey);
-            auto snap = co_await ref.get();
-            if (snap.exists())
-                p.name = trimmedText(snap.data().get("name"));
-        }
+        if (readable(memberKey))
+            member = docs::companyMember(db, source.companyId, memberKey);
     }
 
     const std::string profileBranchId = DatabaseService::branchIdOf(profile);
     const std::string profileBranchName = trimmedText(profile.get("branchName"));
+    std::optional<cloud::DocumentReference> branch;
     if (rule == PerformerRule::CustomerOrProduct) {
         p.branchId = profileBranchId;
         p.branchName = profileBranchName;
-        co_return p;
+    } else {
+        p.branchId = trimmed(saleBranchId);
+        if (p.branchId.empty())
+            p.branchId = profileBranchId;
+        // The main branch (id = company id) has no branch document and falls back to the profile.
+        if (companyReadable && readable(p.branchId))
+            branch = docs::companyBranch(db, source.companyId, p.branchId);
     }
 
-    p.branchId = trimmed(saleBranchId);
-    if (p.branchId.empty())
-        p.branchId = profileBranchId;
-    // The main branch (id = company id) has no branch document and falls back to the profile.
-    if (companyReadable && readable(p.branchId)) {
-        auto ref = docs::companyBranch(db, source.companyId, p.branchId);
-        auto snap = co_await ref.get();
-        if (snap.exists())
-            p.branchName = trimmedText(snap.data().get("name"));
+    // The member and branch reads go out together: one round trip of waiting, not two.
+    std::optional<QCoro::Task<cloud::DocumentSnapshot>> memberRead, branchRead;
+    if (member)
+        memberRead.emplace(member->get());
+    if (branch)
+        branchRead.emplace(branch->get());
+    std::exception_ptr failure;
+    std::optional<cloud::DocumentSnapshot> memberSnap, branchSnap;
+    try {
+        if (memberRead)
+            memberSnap = co_await std::move(*memberRead);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    try {
+        if (branchRead)
+            branchSnap = co_await std::move(*branchRead);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (memberSnap && memberSnap->exists())
+        p.name = trimmedText(memberSnap->data().get("name"));
+    if (rule == PerformerRule::CustomerOrProduct)
+        co_return p;
+    if (branchSnap && branchSnap->exists())
+        p.branchName = trimmedText(branchSnap->data().get("name"));
     if (p.branchName.empty())
         p.branchName = profileBranchName;
     co_return p;

@@ -34,17 +34,50 @@ cloud::DocumentReference DatabaseService::_userDocument() const {
     return m_db.collection("users").doc(_userId());
 }
 
+// The read a ProfileScope shares, for the account it was made for.
+struct ProfileRead {
+    std::string uid;
+    std::optional<cloud::DocumentSnapshot> snapshot;
+};
+
+DatabaseService::ProfileScope DatabaseService::profileScope() {
+    ProfileScope scope;
+    scope.m_read = m_profileRead.lock();
+    if (!scope.m_read) {
+        scope.m_read = std::make_shared<ProfileRead>();
+        m_profileRead = scope.m_read;
+    }
+    return scope;
+}
+
+QCoro::Task<cloud::DocumentSnapshot> DatabaseService::_profileSnapshot() {
+    auto* self = this;
+    const std::string uid = self->_userId();
+    const std::shared_ptr<ProfileRead> shared = self->m_profileRead.lock();
+    if (shared && shared->snapshot && shared->uid == uid) {
+        cloud::DocumentSnapshot copy = *shared->snapshot;
+        co_return copy;
+    }
+    auto ref = self->_userDocument();
+    cloud::DocumentSnapshot snap = co_await ref.get();
+    if (shared) {
+        shared->uid = uid;
+        shared->snapshot = snap;
+    }
+    co_return snap;
+}
+
 QCoro::Task<cloud::Map> DatabaseService::_getCurrentUserProfile() {
-    auto ref = _userDocument();
-    auto snap = co_await ref.get();
+    auto* self = this;
+    auto snap = co_await self->_profileSnapshot();
     if (!snap.exists())
         throw ServiceError(messages::kProfileNotFound);
     co_return snap.data();
 }
 
 QCoro::Task<cloud::Map> DatabaseService::_userProfile() {
-    auto ref = _userDocument();
-    auto snap = co_await ref.get();
+    auto* self = this;
+    auto snap = co_await self->_profileSnapshot();
     if (!snap.exists() || snap.data().empty())
         throw ServiceError(messages::kProfileCouldNotBeFound);
     co_return snap.data();

@@ -1,10 +1,12 @@
 #pragma once
 
 // Data access of the company's business records. Every screen makes its own instance; it
-// holds the default app's database and authentication handles and caches nothing: every
-// operation reads the signed-in account's profile again.
+// holds the default app's database and authentication handles and caches nothing across
+// operations: every operation reads the signed-in account's profile again, once (a screen
+// operation made of several calls shares one read through a ProfileScope).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +29,23 @@
 
 namespace ostrel {
 
+struct ProfileRead;
+
 class DatabaseService {
 public:
     // The default app's handles.
     DatabaseService();
     DatabaseService(cloud::Firestore db, cloud::Auth auth);
+
+    // While the returned scope lives, the signed-in account's profile is read from the store
+    // once and every later profile read of this service reuses that read. A screen holds one
+    // for one operation (a sale with its activity record, a page load), never longer.
+    class ProfileScope {
+    private:
+        friend class DatabaseService;
+        std::shared_ptr<ProfileRead> m_read;
+    };
+    [[nodiscard]] ProfileScope profileScope();
 
     // Reads.
     [[nodiscard]] QCoro::Task<std::vector<Product>> getProducts();
@@ -145,6 +159,8 @@ public:
     // The signed-in account's id; throws "No user is currently logged in.".
     std::string _userId() const;
     cloud::DocumentReference _userDocument() const;
+    // The profile document as read (once within a ProfileScope).
+    [[nodiscard]] QCoro::Task<cloud::DocumentSnapshot> _profileSnapshot();
     // The profile's fields; an existing document without fields gives an empty map.
     // Missing document: "User profile was not found.".
     [[nodiscard]] QCoro::Task<cloud::Map> _getCurrentUserProfile();
@@ -174,6 +190,7 @@ private:
 
     cloud::Firestore m_db;
     cloud::Auth m_auth;
+    std::weak_ptr<ProfileRead> m_profileRead;
 };
 
 }  // namespace ostrel

@@ -5,8 +5,11 @@
 #include <QDebug>
 #include <QString>
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "models/account_documents.h"
 #include "models/field_rules.h"
@@ -57,24 +60,41 @@ Product storedProduct(const cloud::DocumentSnapshot& snap, const std::string& pr
     return Product::fromMap(map);
 }
 
-// The sale's "transaction_created" record; a failure is only written to the console, since
-// the sale itself is already stored.
-QCoro::Task<void> logCashSale(DatabaseService* service, cloud::Map profile, std::string companyId,
-                              BusinessTransaction sale) {
+// Who made the sale, for its "transaction_created" record: read while the sale is stored.
+struct PerformerRead {
+    std::optional<activity::Performer> performer;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<PerformerRead> readPerformer(DatabaseService* service, cloud::Map profile,
+                                         std::string companyId, std::string branchId) {
+    PerformerRead out;
     try {
         activity::PerformerSource source;
         source.profile = std::move(profile);
         source.userId = service->_userId();
         if (auto user = service->auth().currentUser())
             source.accountEmail = user->email();
-        source.companyId = companyId;
+        source.companyId = std::move(companyId);
         auto db = service->db();
-        auto branchId = sale.branchId();
-        auto performer = co_await activity::resolvePerformer(
+        out.performer = co_await activity::resolvePerformer(
             db, std::move(source), activity::PerformerRule::Sale, std::move(branchId));
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
+
+// The sale's "transaction_created" record; a failure is only written to the console, since
+// the sale itself is already stored.
+QCoro::Task<void> logCashSale(cloud::Firestore db, PerformerRead read, std::string companyId,
+                              BusinessTransaction sale) {
+    try {
+        if (read.failure)
+            std::rethrow_exception(read.failure);
         auto ref = docs::companyCollection(db, companyId, "activityLogs").doc();
         auto record = activity::transactionCreated(
-            ref.id(), sale, activity::SaleForm::CashOrTransfer, performer,
+            ref.id(), sale, activity::SaleForm::CashOrTransfer, *read.performer,
             DateTime::now().toIsoString());
         co_await ref.set(std::move(record));
         qDebug().noquote() << "TRANSACTION ACTIVITY LOG SUCCESS";
@@ -111,8 +131,10 @@ QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone
 
     auto handler = [productDoc, companySale, ownCopy, invoiceDoc, invoice, sale,
                     quantity](cloud::Transaction& t) -> QCoro::Task<Product> {
-        const auto productSnap = co_await t.get(productDoc);
-        const auto saleSnap = co_await t.get(companySale);
+        std::vector<cloud::DocumentReference> refs{productDoc, companySale};
+        const auto snaps = co_await t.getAll(std::move(refs));
+        const auto& productSnap = snaps[0];
+        const auto& saleSnap = snaps[1];
         if (saleSnap.exists())
             throw ServiceError(kAlreadyRecorded);
         if (!productSnap.exists() || productSnap.data().empty())
@@ -131,8 +153,19 @@ QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone
         t.set(invoiceDoc, invoice);
         co_return Product(std::move(updated));
     };
-    Product written = co_await db.runTransaction(handler);
-    co_await logCashSale(self, std::move(profile), companyId, std::move(transaction));
+    // The performer's reads share the round trips of the sale's own.
+    auto performerRead = readPerformer(self, std::move(profile), companyId, transaction.branchId());
+    std::exception_ptr failure;
+    Product written;
+    try {
+        written = co_await db.runTransaction(handler);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PerformerRead performer = co_await std::move(performerRead);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_await logCashSale(db, std::move(performer), companyId, std::move(transaction));
     co_return written;
 }
 

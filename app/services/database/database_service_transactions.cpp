@@ -257,9 +257,16 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
                                     BusinessTransaction sale) {
     auto handler = [docs, kind, phone, dueDate,
                     sale](cloud::Transaction& t) -> QCoro::Task<std::string> {
-        const auto productSnap = co_await t.get(docs.product);
-        const auto markerSnap = co_await t.get(docs.marker);
-        const auto invoiceSnap = co_await t.get(docs.invoice);
+        // Every document the sale depends on, in one read.
+        std::vector<cloud::DocumentReference> refs{docs.product, docs.marker, docs.invoice,
+                                                   docs.counter};
+        if (kind == SaleKind::Credit)
+            refs.push_back(docs.creditAccount);
+        const auto snaps = co_await t.getAll(std::move(refs));
+        const auto& productSnap = snaps[0];
+        const auto& markerSnap = snaps[1];
+        const auto& invoiceSnap = snaps[2];
+        const auto& counterSnap = snaps[3];
 
         if (markerSnap.exists()) {
             if (invoiceSnap.exists())
@@ -277,7 +284,7 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
 
         std::optional<CreditAccount> account;
         if (kind == SaleKind::Credit) {
-            const auto accountSnap = co_await t.get(docs.creditAccount);
+            const auto& accountSnap = snaps[4];
             if (accountSnap.exists() && !accountSnap.data().empty())
                 account = CreditAccount::fromMap(accountSnap.data());
         }

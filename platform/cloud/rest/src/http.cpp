@@ -64,13 +64,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
     struct OnWire {
         std::shared_ptr<RequestCounter> counter;
+        int depth = 0;
         explicit OnWire(std::shared_ptr<RequestCounter> c) : counter(std::move(c)) {
             if (counter)
-                counter->started();
+                depth = counter->started();
         }
         ~OnWire() {
             if (counter)
-                counter->finished();
+                counter->finished(depth);
         }
     } onWire(m_counter);
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -81,13 +82,11 @@ public:
         m_bodies.clear();
         m_sequential = 0;
     }
-    // A request on the wire and its end: requests that overlap cost one round trip of waiting,
-    // so only those started while no other was on the wire count as sequential round trips.
-    void started() {
-        if (m_inFlight++ == 0)
-            ++m_sequential;
-    }
-    void finished() { --m_inFlight; }
+    // A request on the wire and its end. A request waits, one after another, for every request
+    // that ended before it started; `sequential` is the longest such chain since the last reset,
+    // the number of round trips whose latencies add up (overlapping requests share one).
+    int started() const { return m_sequential + 1; }
+    void finished(int depth) { m_sequential = std::max(m_sequential, depth); }
     int sequential() const { return m_sequential; }
     const std::map<std::string, int>& counts() const { return m_counts; }
 
@@ -109,7 +108,6 @@ private:
     std::map<std::string, int> m_counts;
     std::map<std::string, QByteArray> m_bodies;
     bool m_keepBodies = false;
-    int m_inFlight = 0;
     int m_sequential = 0;
 };
 
