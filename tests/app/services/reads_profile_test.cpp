@@ -125,5 +125,41 @@ TEST_F(ReadsFixture, CompanyIdThatIsNoPathSegmentFailsClearly) {
     EXPECT_FALSE(read(legacy("products/p1")).contains("copiedToCompanyIds"));
 }
 
+// Every read takes the profile from the store once; within a scope, reads after the first reuse
+// it, and only while the scope lives and for the account it was read for.
+TEST_F(ReadsFixture, AProfileScopeReadsTheProfileOnce) {
+    profile("owner", std::nullopt);
+    // Document reads: these reads read no other document than the profile.
+    const auto profileReads = [&] { return hooks().callCount("get"); };
+    const auto readAll = [&] {
+        for (const Read& r : kReads) {
+            if (r.source != Source::Account && std::string(r.name) != "getCustomerById")
+                r.run(service);
+        }
+    };
+    hooks().resetCounts();
+    readAll();
+    EXPECT_EQ(profileReads(), 10) << "one profile read for each read without a scope";
+
+    hooks().resetCounts();
+    {
+        const auto scope = service.profileScope();
+        readAll();
+        EXPECT_EQ(profileReads(), 1);
+        // A change made meanwhile is not seen until the scope ends.
+        setProfile({{"companyId", "other"}, {"role", "owner"}});
+        EXPECT_EQ(await(service._companyId()), kCompany);
+    }
+    EXPECT_EQ(await(service._companyId()), "other");
+
+    // Another account never gets the scope's profile.
+    const auto scope = service.profileScope();
+    EXPECT_EQ(await(service._companyId()), "other");
+    signOut();
+    signIn("second@example.com");
+    setProfile({{"companyId", "second"}, {"role", "owner"}});
+    EXPECT_EQ(await(service._companyId()), "second");
+}
+
 }  // namespace
 }  // namespace testsupport

@@ -312,8 +312,11 @@ TEST_P(TransactionTest, ContentionOnAnyDocumentReadIsRetriedWithFreshReads) {
          },
          0 + 2},
     };
+    // The reads one by one, and all in one getAll.
+    for (const bool together : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(together ? "getAll" : "get");
         put("t/total", {{"n", 0}});
         put("t/price", {{"n", 2}});
         put("t/tax", {{"n", 3}});
@@ -328,10 +331,24 @@ TEST_P(TransactionTest, ContentionOnAnyDocumentReadIsRetriedWithFreshReads) {
         auto interfere = c.interfere;
         await(db().runTransaction([=, &attempts, &seen](Transaction& t) -> QCoro::Task<void> {
             ++attempts;
-            auto sTotal = co_await t.get(total);
-            auto sPrice = co_await t.get(price);
-            auto sTax = co_await t.get(tax);
-            auto sExtra = co_await t.get(extra);
+            cloud::DocumentSnapshot sTotal, sPrice, sTax, sExtra;
+            if (together) {
+                std::vector<cloud::DocumentReference> refs{total, price, tax, extra};
+                auto snaps = co_await t.getAll(std::move(refs));
+                EXPECT_EQ(snaps.size(), 4u);
+                if (snaps.size() != 4u)
+                    co_return;
+                sTotal = snaps[0];
+                sPrice = snaps[1];
+                sTax = snaps[2];
+                sExtra = snaps[3];
+                EXPECT_EQ(sExtra.reference().path(), "t/extra");
+            } else {
+                sTotal = co_await t.get(total);
+                sPrice = co_await t.get(price);
+                sTax = co_await t.get(tax);
+                sExtra = co_await t.get(extra);
+            }
             seen.push_back(counterOf(sTotal));
             // Another writer gets in between the reads and the commit, once.
             if (attempts == 1)
