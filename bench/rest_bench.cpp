@@ -19,6 +19,7 @@
 #include "models/date_time.h"
 #include "models/product.h"
 #include "services/database/database_service.h"
+#include "rest_bench_backend.h"
 
 using cloud::Map;
 using ostrel::BusinessTransaction;
@@ -26,12 +27,10 @@ using ostrel::DateTime;
 
 namespace {
 
-// kEmbeddedRules: the embedded backend with its access rules on, as the program runs it.
-enum Kind { kEmbedded = 0, kRest = 1, kEmbeddedRules = 2 };
-
-std::string env(const char* name) {
-    return qEnvironmentVariable(name).trimmed().toStdString();
-}
+using benchbackend::Kind;
+using benchbackend::kEmbedded;
+using benchbackend::kEmbeddedRules;
+using benchbackend::kRest;
 
 ostrel::Product product(int i) {
     return ostrel::Product(ostrel::Product::Fields{
@@ -63,44 +62,22 @@ BusinessTransaction sale(int64_t n) {
 }
 
 // A signed-in owner of company "c1" with 50 products, on either backend.
-struct Fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<cloud::embedded::EmbeddedBackend> embedded;
-    std::shared_ptr<cloud::rest::RestBackend> rest;
+struct Fixture : benchbackend::Backend {
     std::unique_ptr<cloud::Firestore> db;
     std::unique_ptr<cloud::Auth> auth;
     std::unique_ptr<ostrel::DatabaseService> service;
-    std::string skip;
 
-    explicit Fixture(Kind kind) {
-        cloud::BackendServices services;
-        if (kind == kEmbedded || kind == kEmbeddedRules) {
-            cloud::embedded::EmbeddedOptions options;
-            options.databasePath = dir.filePath("bench.sqlite3").toStdString();
-            options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
-            options.accessRules = kind == kEmbeddedRules;
-            embedded = cloud::embedded::EmbeddedBackend::open(options);
-            services = embedded->services();
-        } else {
-            cloud::rest::RestSettings s;
-            s.firestoreEmulatorHost = env("OSTREL_TEST_FIRESTORE_EMULATOR_HOST");
-            s.authEmulatorHost = env("OSTREL_TEST_AUTH_EMULATOR_HOST");
-            if (s.firestoreEmulatorHost.empty() || s.authEmulatorHost.empty()) {
-                skip = "the Firestore and auth emulators are not running";
-                return;
-            }
-            // A project of its own: the emulator's access rules let an owner write only a
-            // company it created.
-            s.options.projectId =
-                "demo-bench" + std::to_string(QRandomGenerator::global()->generate() % 1000000);
-            rest = cloud::rest::RestBackend::create(std::move(s));
-            services = rest->services();
-        }
+    // A project of its own: the emulator's access rules let an owner write only a company it
+    // created.
+    explicit Fixture(Kind kind)
+        : Backend(kind, "demo-bench" +
+                            std::to_string(QRandomGenerator::global()->generate() % 1000000)) {
+        if (!skip.empty())
+            return;
         db = std::make_unique<cloud::Firestore>(services.documents);
         auth = std::make_unique<cloud::Auth>(services.auth);
         service = std::make_unique<ostrel::DatabaseService>(*db, *auth);
-        const std::string email =
-            "bench" + std::to_string(QRandomGenerator::global()->generate64()) + "@example.com";
+        const std::string email = benchbackend::freshEmail("bench");
         const std::string uid = async::waitFor(auth->createUserWithEmailAndPassword(email, "secret123")).uid();
         auto owner = db->batch();
         owner.set(db->doc("companies/c1"), Map{{"ownerId", uid}});
@@ -113,22 +90,6 @@ struct Fixture {
             batch.set(db->doc("companies/c1/products/p" + std::to_string(i)), product(i).toMap());
         async::waitFor(batch.commit());
         resetCounts();
-    }
-
-    int calls() const {
-        if (rest)
-            return rest->requests().total();
-        int n = 0;
-        for (const char* op : {"get", "query", "commit", "transaction.begin", "transaction.get",
-                               "transaction.commit"})
-            n += embedded->hooks().callCount(op);
-        return n;
-    }
-    void resetCounts() {
-        if (rest)
-            rest->requests().reset();
-        else
-            embedded->hooks().resetCounts();
     }
 };
 

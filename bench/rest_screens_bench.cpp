@@ -34,16 +34,15 @@
 #include "sales/transactions_screen.h"
 #include "services/connectivity_service.h"
 #include "services/database/database_service.h"
+#include "rest_bench_backend.h"
 
 using cloud::Map;
 
 namespace {
 
-enum Kind { kEmbedded = 0, kRest = 1 };
-
-std::string env(const char* name) {
-    return qEnvironmentVariable(name).trimmed().toStdString();
-}
+using benchbackend::Kind;
+using benchbackend::kEmbedded;
+using benchbackend::kRest;
 
 bool waitUntil(const std::function<bool()>& done) {
     QElapsedTimer timer;
@@ -58,33 +57,13 @@ bool waitUntil(const std::function<bool()>& done) {
 
 // A signed-in owner (with a name, as after onboarding) of company "c1" with 20 products,
 // 10 customers and a credit account, installed as the default app the screens use.
-struct ScreenFixture {
-    QTemporaryDir dir;
-    std::shared_ptr<cloud::embedded::EmbeddedBackend> embedded;
-    std::shared_ptr<cloud::rest::RestBackend> rest;
+struct ScreenFixture : benchbackend::Backend {
     std::shared_ptr<connectivity::ScriptedMonitor> monitor;
-    std::string skip;
 
-    explicit ScreenFixture(Kind kind) {
-        cloud::BackendServices services;
-        if (kind == kEmbedded) {
-            cloud::embedded::EmbeddedOptions options;
-            options.databasePath = dir.filePath("bench.sqlite3").toStdString();
-            options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
-            embedded = cloud::embedded::EmbeddedBackend::open(options);
-            services = embedded->services();
-        } else {
-            cloud::rest::RestSettings s;
-            s.firestoreEmulatorHost = env("OSTREL_TEST_FIRESTORE_EMULATOR_HOST");
-            s.authEmulatorHost = env("OSTREL_TEST_AUTH_EMULATOR_HOST");
-            if (s.firestoreEmulatorHost.empty() || s.authEmulatorHost.empty()) {
-                skip = "the Firestore and auth emulators are not running";
-                return;
-            }
-            s.options.projectId = "demo-screens" + std::to_string(QRandomGenerator::global()->bounded(1'000'000));
-            rest = cloud::rest::RestBackend::create(std::move(s));
-            services = rest->services();
-        }
+    explicit ScreenFixture(Kind kind)
+        : Backend(kind, "demo-screens" + std::to_string(QRandomGenerator::global()->bounded(1'000'000))) {
+        if (!skip.empty())
+            return;
         cloud::App::initializeDefault(cloud::AppOptions{}, services);
         prefs::Preferences::setInstanceForTesting(
             prefs::Preferences::openForTesting(dir.filePath("preferences.json")));
@@ -95,8 +74,7 @@ struct ScreenFixture {
 
         cloud::Firestore db(services.documents);
         cloud::Auth auth(services.auth);
-        const std::string email =
-            "screens" + std::to_string(QRandomGenerator::global()->generate64()) + "@example.com";
+        const std::string email = benchbackend::freshEmail("screens");
         const std::string uid =
             async::waitFor(auth.createUserWithEmailAndPassword(email, "secret123")).uid();
         async::waitFor(db.doc("users/" + uid).set(
@@ -149,23 +127,6 @@ struct ScreenFixture {
             .createdAt = ostrel::DateTime::now(),
             .updatedAt = ostrel::DateTime::now(),
         });
-    }
-
-    int calls() const {
-        if (rest)
-            return rest->requests().total();
-        int n = 0;
-        for (const char* op : {"get", "query", "commit", "transaction.begin", "transaction.get",
-                               "transaction.commit"})
-            n += embedded->hooks().callCount(op);
-        return n;
-    }
-    int sequential() const { return rest ? rest->requests().sequential() : 0; }
-    void resetCounts() {
-        if (rest)
-            rest->requests().reset();
-        else
-            embedded->hooks().resetCounts();
     }
 };
 

@@ -20,6 +20,9 @@ using cloud::Map;
 using cloud::SetOptions;
 using cloud::Value;
 using conformance::ConformanceTest;
+using conformance::mergeWith;
+using conformance::setTo;
+using conformance::updateWith;
 using conformance::Operation;
 using testsupport::await;
 using Json = nlohmann::json;
@@ -81,7 +84,7 @@ protected:
 struct WriteCase {
     const char* name;
     std::optional<Map> before;
-    std::function<QCoro::Task<void>(cloud::DocumentReference)> write;
+    conformance::DocWrite write;
     Map after;  // server times as kTime
     // The write as sent: the top-level keys of its fields, its mask (nothing: a plain set) and
     // the paths of its transforms.
@@ -89,18 +92,6 @@ struct WriteCase {
     std::optional<Names> mask;
     Names transforms;
 };
-
-auto setTo(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.set(data); };
-}
-auto mergeWith(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> {
-        co_await r.set(data, SetOptions::Merge());
-    };
-}
-auto updateWith(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.update(data); };
-}
 
 TEST_P(ClientLibraryTest, WritesAreSentAndStoredAsTheClientLibrariesDo) {
     const std::vector<WriteCase> cases = {

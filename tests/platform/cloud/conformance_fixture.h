@@ -222,6 +222,20 @@ inline std::optional<cloud::Exception> cloudErrorOf(QCoro::Task<void> task) {
     return std::nullopt;
 }
 
+// One write of a document, as a value for tables of cases.
+using DocWrite = std::function<QCoro::Task<void>(cloud::DocumentReference)>;
+inline DocWrite setTo(cloud::Map data) {
+    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.set(data); };
+}
+inline DocWrite mergeWith(cloud::Map data) {
+    return [data](cloud::DocumentReference r) -> QCoro::Task<void> {
+        co_await r.set(data, cloud::SetOptions::Merge());
+    };
+}
+inline DocWrite updateWith(cloud::Map data) {
+    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.update(data); };
+}
+
 // Expects `task` to fail with `code`, with a message that is not empty.
 inline void expectCloudError(QCoro::Task<void> task, const std::string& code) {
     if (auto e = cloudErrorOf(std::move(task))) {

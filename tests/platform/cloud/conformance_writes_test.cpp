@@ -16,7 +16,10 @@ using cloud::Value;
 using conformance::ConformanceTest;
 using testsupport::await;
 
-using DocWrite = std::function<QCoro::Task<void>(cloud::DocumentReference)>;
+using conformance::DocWrite;
+using conformance::mergeWith;
+using conformance::setTo;
+using conformance::updateWith;
 
 struct WriteCase {
     const char* name;
@@ -26,17 +29,6 @@ struct WriteCase {
     const char* error = nullptr;  // the expected code, when the write must fail
 };
 
-DocWrite setTo(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.set(data); };
-}
-DocWrite mergeWith(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> {
-        co_await r.set(data, SetOptions::Merge());
-    };
-}
-DocWrite updateWith(Map data) {
-    return [data](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.update(data); };
-}
 DocWrite removeIt() {
     return [](cloud::DocumentReference r) -> QCoro::Task<void> { co_await r.remove(); };
 }
