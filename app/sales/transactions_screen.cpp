@@ -276,40 +276,14 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
-        // The three lists are read side by side, over one profile read.
+        // One after the other, over one read of the profile.
         const auto profileScope = service->profileScope();
-        auto profileRead = service->_profileSnapshot();
-        try {
-            co_await profileRead;
-        } catch (...) {
-            // Each list reads it again and reports what fails.
-        }
         auto customersRead = service->getCustomers();
+        auto customers = co_await customersRead;
         auto productsRead = service->getProducts();
+        auto products = co_await productsRead;
         auto salesRead = service->getCompanyTransactions();
-        std::exception_ptr listFailure;
-        std::vector<Customer> customers;
-        std::vector<Product> products;
-        std::vector<BusinessTransaction> sales;
-        try {
-            customers = co_await customersRead;
-        } catch (...) {
-            listFailure = std::current_exception();
-        }
-        try {
-            products = co_await productsRead;
-        } catch (...) {
-            if (!listFailure)
-                listFailure = std::current_exception();
-        }
-        try {
-            sales = co_await salesRead;
-        } catch (...) {
-            if (!listFailure)
-                listFailure = std::current_exception();
-        }
-        if (listFailure)
-            std::rethrow_exception(listFailure);
+        auto sales = co_await salesRead;
 
         // Kept for offline sales whose product snapshot names no company.
         std::string companyId;

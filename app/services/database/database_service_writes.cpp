@@ -69,17 +69,11 @@ bool isTrue(const cloud::Value& v) {
 QCoro::Task<void> logSale(DatabaseService* service, std::string companyId, BusinessTransaction sale,
                           activity::SaleForm form) {
     try {
-        // One profile read for the company and the performer.
-        cloud::Map profile;
         if (companyId.empty()) {
-            profile = co_await service->_userProfile();
-            companyId = DatabaseService::companyIdOf(profile);
-            if (companyId.empty())
-                throw ServiceError(messages::kCompanyMissing);
+            companyId = co_await service->_companyId();
             detail::requireSegment("company", companyId);
-        } else {
-            profile = co_await service->_getCurrentUserProfile();
         }
+        auto profile = co_await service->_getCurrentUserProfile();
         auto source = detail::performerSource(*service, std::move(profile), companyId);
         auto db = service->db();
         auto branchId = sale.branchId();

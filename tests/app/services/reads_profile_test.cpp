@@ -139,7 +139,9 @@ TEST_F(ReadsFixture, AProfileScopeReadsTheProfileOnce) {
     };
     hooks().resetCounts();
     readAll();
-    EXPECT_EQ(profileReads(), 10) << "one profile read for each read without a scope";
+    // Without a scope: three reads for each of the four reads by profile fields, one for each
+    // of the other six.
+    EXPECT_EQ(profileReads(), 4 * 3 + 6);
 
     hooks().resetCounts();
     {
