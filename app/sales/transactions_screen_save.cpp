@@ -172,8 +172,8 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineSale(Customer customer, Product
     QPointer<TransactionsScreen> self(this);
     std::shared_ptr<DatabaseService> service = _databaseService;
 
-    // No number, no sale: nothing is written before the number is drawn. The sale and its
-    // activity record read the profile once, while the number is drawn.
+    // No number, no sale: nothing is written before the number is drawn. The draw, the sale
+    // and its activity record read the profile once.
     std::string invoiceNumber;
     std::exception_ptr failure;
     DatabaseService::ProfileScope profileScope;
@@ -181,20 +181,8 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineSale(Customer customer, Product
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
         profileScope = service->profileScope();
-        auto profileRead = service->_profileSnapshot();
         auto drawing = service->generateInvoiceNumber();
-        try {
-            invoiceNumber = co_await drawing;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        try {
-            co_await profileRead;
-        } catch (...) {
-            // The sale reads it again and reports what fails.
-        }
-        if (failure)
-            std::rethrow_exception(failure);
+        invoiceNumber = co_await drawing;
     } catch (...) {
         failure = std::current_exception();
     }

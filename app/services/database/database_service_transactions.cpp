@@ -88,9 +88,9 @@ QCoro::Task<CounterSource> counterSourceFor(cloud::Firestore db, cloud::Document
 
 int64_t nextCounterValue(const cloud::DocumentSnapshot& counter);
 
-// The next value of the source's counter, read inside transaction `t`.
-QCoro::Task<int64_t> drawNext(cloud::Transaction& t, const CounterSource& source) {
-    const auto snap = co_await t.get(source.counter);
+// The next value of the source's counter, already read inside transaction `t` as `snap`.
+QCoro::Task<int64_t> drawNextAfter(cloud::Transaction& t, const CounterSource& source,
+                                   cloud::DocumentSnapshot snap) {
     if (snap.exists() || source.seeds.empty())
         co_return nextCounterValue(snap);
     int64_t highest = 0;
@@ -100,6 +100,12 @@ QCoro::Task<int64_t> drawNext(cloud::Transaction& t, const CounterSource& source
             highest = std::max(highest, nextCounterValue(seedSnap) - 1);
     }
     co_return highest + 1;
+}
+
+// The next value of the source's counter, read inside transaction `t`.
+QCoro::Task<int64_t> drawNext(cloud::Transaction& t, const CounterSource& source) {
+    auto snap = co_await t.get(source.counter);
+    co_return co_await drawNextAfter(t, source, std::move(snap));
 }
 
 // `lastNumber` truncated, plus one; 1 without a numeric `lastNumber`. A value that cannot be
@@ -259,7 +265,7 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
                     sale](cloud::Transaction& t) -> QCoro::Task<std::string> {
         // Every document the sale depends on, in one read.
         std::vector<cloud::DocumentReference> refs{docs.product, docs.marker, docs.invoice,
-                                                   docs.counter};
+                                                   docs.counter.counter};
         if (kind == SaleKind::Credit)
             refs.push_back(docs.creditAccount);
         const auto snaps = co_await t.getAll(std::move(refs));
@@ -290,7 +296,7 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
         }
 
         const int year = currentLocalYear();
-        const int64_t next = co_await drawNext(t, docs.counter);
+        const int64_t next = co_await drawNextAfter(t, docs.counter, counterSnap);
         const std::string number = invoiceNumberFor(year, next);
 
         const auto merge = cloud::SetOptions::Merge();
@@ -353,7 +359,7 @@ QCoro::Task<std::string> DatabaseService::generateInvoiceNumber() {
     cloud::Firestore db = m_db;
     const auto user = _userDocument();
     // An account without a profile or company draws from its own counter.
-    auto reading = user.get();
+    auto reading = _profileSnapshot();
     const auto profile = co_await std::move(reading);
     const std::string companyId = profile.exists() ? companyIdOf(profile.data()) : "";
     if (!companyId.empty())
