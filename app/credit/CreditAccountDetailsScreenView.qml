@@ -89,6 +89,8 @@ Page {
                     visible: running
                 }
 
+                UnreadableRecordsNote { text: details.unreadableNote }
+
                 CreditAccountSummaryCard {
                     Layout.fillWidth: true
                     screen: details

@@ -114,6 +114,11 @@ Item {
                 header: ColumnLayout {
                     width: ListView.view.width
                     spacing: 16
+                    UnreadableRecordsNote {
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        text: book.unreadableNote
+                    }
                     CreditOverviewCard {
                         Layout.fillWidth: true
                         Layout.leftMargin: 16

@@ -205,6 +205,13 @@ void CreditAccountDetailsScreen::setPayments(int serial,
     emit paymentsChanged();
 }
 
+void CreditAccountDetailsScreen::setListUnreadable(ListState& list, int serial, int count) {
+    if (serial != list.serial)
+        return;
+    list.unreadable = count;
+    setUnreadableCount(m_entries.unreadable + m_payments.unreadable);
+}
+
 // ---- Loads ----
 
 void CreditAccountDetailsScreen::_loadDetails() {
@@ -230,14 +237,17 @@ QCoro::Task<void> CreditAccountDetailsScreen::loadEntries(QPointer<CreditAccount
                                                           async::Signal done) {
     std::optional<std::vector<CreditEntry>> entries;
     std::exception_ptr failure;
+    const DatabaseService::UnreadableTally tally;
     try {
         if (!service)
             throw ServiceError(kNoBackend);
-        auto reading = service->getCreditEntries(accountId);
+        auto reading = service->getCreditEntries(accountId, tally);
         entries = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self)
+        self->setListUnreadable(self->m_entries, serial, tally.count());
     if (self)
         self->setEntries(serial, std::move(entries));
     if (failure)
@@ -251,14 +261,17 @@ QCoro::Task<void> CreditAccountDetailsScreen::loadPayments(
     std::string accountId, int serial, async::Signal done) {
     std::optional<std::vector<CreditPayment>> payments;
     std::exception_ptr failure;
+    const DatabaseService::UnreadableTally tally;
     try {
         if (!service)
             throw ServiceError(kNoBackend);
-        auto reading = service->getCreditPayments(accountId);
+        auto reading = service->getCreditPayments(accountId, tally);
         payments = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self)
+        self->setListUnreadable(self->m_payments, serial, tally.count());
     if (self)
         self->setPayments(serial, std::move(payments));
     if (failure)

@@ -28,6 +28,7 @@
 #include "models/credit_payment.h"
 #include "models/date_time.h"
 #include "ui/row_list_model.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -44,6 +45,10 @@ class CreditAccountDetailsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     // The account to show (a QVariant holding a CreditAccount); the first one set starts the
     // loads.
     Q_PROPERTY(QVariant account READ account WRITE setAccount NOTIFY accountChanged)
@@ -79,6 +84,9 @@ class CreditAccountDetailsScreen : public QObject {
     Q_PROPERTY(QString paymentDialogError READ paymentDialogError NOTIFY paymentDialogChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kPaid = "Paid";
     static constexpr const char* kActive = "Active";
     static constexpr const char* kAlreadyPaid = "This credit account is already fully paid.";
@@ -161,6 +169,7 @@ public:
     Q_INVOKABLE void cancelPayment();
 
 signals:
+    void unreadableCountChanged();
     void accountChanged();
     void addressChanged();
     void entriesChanged();
@@ -169,6 +178,13 @@ signals:
     void paymentDialogChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     mutable RowListModel* m_entryModel = nullptr;
     enum class Status { Loading, Failed, Loaded };
     struct ListState {
@@ -177,7 +193,10 @@ private:
         QVariantList rows;
         int serial = 0;
         async::Signal done;
+        int unreadable = 0;
     };
+    // The records of `list`'s read of `serial` left out; the screen says those of both lists.
+    void setListUnreadable(ListState& list, int serial, int count);
 
     static QString statusName(Status status);
     void showMessage(const QString& text);

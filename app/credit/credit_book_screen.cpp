@@ -203,11 +203,14 @@ QCoro::Task<void> CreditBookScreen::load(QPointer<CreditBookScreen> self,
                                          async::Signal done) {
     std::optional<std::vector<CreditAccount>> accounts;
     std::exception_ptr failure;
+    int unreadable = 0;
     try {
         if (!service)
             throw ServiceError("No backend is available.");
-        auto reading = service->getCreditAccounts();
+        const DatabaseService::UnreadableTally tally;
+        auto reading = service->getCreditAccounts(tally);
         accounts = co_await std::move(reading);
+        unreadable = tally.count();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -223,6 +226,7 @@ QCoro::Task<void> CreditBookScreen::load(QPointer<CreditBookScreen> self,
     }
     self->m_accounts = std::move(*accounts);
     self->m_summary = summarize(self->m_accounts);
+    self->setUnreadableCount(unreadable);
     self->m_errorText.clear();
     emit self->accountsChanged();
     self->rebuildRows();

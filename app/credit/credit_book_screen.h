@@ -24,6 +24,7 @@
 
 #include "models/credit_account.h"
 #include "ui/row_list_model.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -56,6 +57,10 @@ class CreditBookScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // "loading" while the accounts request runs, "failed", or "loaded".
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -70,6 +75,9 @@ class CreditBookScreen : public QObject {
     Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kErrorPrefix = "Credit Book error: ";
     static constexpr const char* kPaid = "Paid";
     static constexpr const char* kActive = "Active";
@@ -115,6 +123,7 @@ public:
     Q_INVOKABLE void openAccount(int row);
 
 signals:
+    void unreadableCountChanged();
     void searchTextChanged();
     void statusChanged();
     void accountsChanged();
@@ -123,6 +132,13 @@ signals:
     void detailsRequested(const QVariant& account);
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     enum class Status { Loading, Failed, Loaded };
 
     [[nodiscard]] static QCoro::Task<void> load(QPointer<CreditBookScreen> self,

@@ -61,6 +61,8 @@ Item {
             }
         }
 
+        UnreadableRecordsNote { text: customers.unreadableNote }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -17,52 +17,62 @@ ThemedDialog {
     visible: screen.deletedDialog.open
     title: "Deleted Customers"
 
-    Item {
-        implicitWidth: 500
-        implicitHeight: 450
+    ColumnLayout {
+        spacing: 8
 
-        Label {
-            anchors.centerIn: parent
-            visible: dialog.rows.length === 0
-            text: "No deleted customers."
+        UnreadableRecordsNote {
+            text: dialog.screen.deletedDialog.unreadableNote || ""
         }
-        ListView {
-            anchors.fill: parent
-            clip: true
-            model: dialog.rows
-            delegate: ColumnLayout {
-                required property var modelData
-                required property int index
-                width: ListView.view.width
-                spacing: 2
-                RowLayout {
-                    DashboardIcon {
-                        name: "people"
-                        color: Material.foreground
+
+        Item {
+            implicitWidth: 500
+            implicitHeight: 450
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                anchors.centerIn: parent
+                visible: dialog.rows.length === 0
+                text: "No deleted customers."
+            }
+            ListView {
+                anchors.fill: parent
+                clip: true
+                model: dialog.rows
+                delegate: ColumnLayout {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    spacing: 2
+                    RowLayout {
+                        DashboardIcon {
+                            name: "people"
+                            color: Material.foreground
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: modelData.name
+                            textFormat: Text.PlainText
+                            font.bold: true
+                        }
                     }
-                    Label {
-                        Layout.fillWidth: true
-                        text: modelData.name
-                        textFormat: Text.PlainText
-                        font.bold: true
+                    Repeater {
+                        model: [modelData.phone, modelData.email, modelData.deletedBy, modelData.reason]
+                        Label {
+                            required property string modelData
+                            Layout.fillWidth: true
+                            text: modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                        }
                     }
-                }
-                Repeater {
-                    model: [modelData.phone, modelData.email, modelData.deletedBy, modelData.reason]
-                    Label {
-                        required property string modelData
-                        Layout.fillWidth: true
-                        text: modelData
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
+                    Button {
+                        text: "Restore Customer"
+                        flat: true
+                        onClicked: dialog.screen.requestRestore(index)
                     }
+                    MenuSeparator { Layout.fillWidth: true }
                 }
-                Button {
-                    text: "Restore Customer"
-                    flat: true
-                    onClicked: dialog.screen.requestRestore(index)
-                }
-                MenuSeparator { Layout.fillWidth: true }
             }
         }
     }

@@ -325,11 +325,14 @@ QCoro::Task<bool> CustomersScreen::_readCustomers() {
     auto service = _databaseService;
     std::string failure;
     std::vector<Customer> list;
+    int unreadable = 0;
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
-        auto reading = service->getCustomers();
+        const DatabaseService::UnreadableTally tally;
+        auto reading = service->getCustomers(tally);
         list = co_await reading;
+        unreadable = tally.count();
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -340,6 +343,7 @@ QCoro::Task<bool> CustomersScreen::_readCustomers() {
         self->showMessage(QString::fromStdString("Error loading customers: " + failure));
         co_return false;
     }
+    self->setUnreadableCount(unreadable);
     self->setCustomers(std::move(list));
     co_return true;
 }

@@ -23,6 +23,7 @@
 
 #include "models/customer.h"
 #include "ui/row_list_model.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -39,6 +40,10 @@ class CustomersScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString role READ role NOTIFY scopeChanged)
@@ -60,6 +65,9 @@ class CustomersScreen : public QObject {
     Q_PROPERTY(QVariantMap restoreDialog READ restoreDialog NOTIFY restoreDialogChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kNameRequired = "Customer name is required.";
     static constexpr const char* kOwnBranchMissing = "Your branch information could not be found.";
     static constexpr const char* kCustomerBranchMissing = "Customer branch information is missing.";
@@ -145,6 +153,7 @@ public:
     Q_INVOKABLE void closeDeletedCustomers();
 
 signals:
+    void unreadableCountChanged();
     void searchTextChanged();
     void loadingChanged();
     void scopeChanged();
@@ -156,6 +165,13 @@ signals:
     void restoreDialogChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     struct CustomerDialog {
         bool open = false;
         bool editing = false;
@@ -208,6 +224,7 @@ private:
     std::optional<Customer> m_deleting;
     bool m_deletedOpen = false;
     std::vector<Customer> m_deletedCustomers;
+    int m_deletedUnreadable = 0;
     std::optional<Customer> m_restoring;
 };
 

@@ -93,11 +93,14 @@ QCoro::Task<void> CustomersScreen::_loadDeletedCustomers() {
     auto service = _databaseService;
     std::string failure;
     std::vector<Customer> deleted;
+    int unreadable = 0;
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
-        auto reading = service->getDeletedCustomers();
+        const DatabaseService::UnreadableTally tally;
+        auto reading = service->getDeletedCustomers(tally);
         deleted = co_await reading;
+        unreadable = tally.count();
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -109,6 +112,7 @@ QCoro::Task<void> CustomersScreen::_loadDeletedCustomers() {
     }
     // The dialog keeps the list read when it opened.
     self->m_deletedCustomers = std::move(deleted);
+    self->m_deletedUnreadable = unreadable;
     self->m_deletedOpen = true;
     emit self->deletedDialogChanged();
 }
@@ -127,7 +131,10 @@ QVariantMap CustomersScreen::deletedDialog() const {
             });
         }
     }
-    return QVariantMap{{"open", m_deletedOpen}, {"rows", rows}};
+    return QVariantMap{
+        {"open", m_deletedOpen},
+        {"rows", rows},
+        {"unreadableNote", m_deletedOpen ? unreadableRecordsNote(m_deletedUnreadable) : QString()}};
 }
 
 void CustomersScreen::closeDeletedCustomers() {

@@ -81,6 +81,10 @@ Flickable {
             objectName: "maintenanceNoticePanel"
             width: parent.width
         }
+        UnreadableRecordsNote {
+            width: parent.width
+            text: page.screen.unreadableNote
+        }
 
         Grid {
             id: tiles

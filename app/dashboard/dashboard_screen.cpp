@@ -173,6 +173,7 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
     double expensesTotal = 0;
     std::string step = "DashboardScreen::_loadDashboardData";
     std::exception_ptr failure;
+    const DatabaseService::UnreadableTally tally;
     try {
         if (!service)
             throw ServiceError("No backend app has been initialised.");
@@ -183,7 +184,7 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
         if (!self)
             co_return;
         step = "DatabaseService::getProducts";
-        auto productsRead = service->getProducts();
+        auto productsRead = service->getProducts(tally);
         products = co_await productsRead;
         if (!self)
             co_return;
@@ -193,7 +194,7 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
         if (!self)
             co_return;
         step = "DatabaseService::getRecentTransactions";
-        auto recentRead = service->getRecentTransactions(kRecentTransactions);
+        auto recentRead = service->getRecentTransactions(kRecentTransactions, tally);
         recent = co_await recentRead;
         if (!self)
             co_return;
@@ -225,6 +226,7 @@ QCoro::Task<void> DashboardScreen::_loadDashboardData() {
     _totalExpenses = expensesTotal;
     _recentTransactions = std::move(recent);
     _lowStockProducts = std::move(lowStock);
+    setUnreadableCount(tally.count());
     emit dashboardDataChanged();
     emit cardsChanged();
 }

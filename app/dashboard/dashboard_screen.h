@@ -22,6 +22,7 @@
 
 #include "models/business_transaction.h"
 #include "models/product.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -31,6 +32,10 @@ class DashboardScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     // Mode and role.
     Q_PROPERTY(bool isRoleLoading READ isRoleLoading NOTIFY roleChanged)
     Q_PROPERTY(bool isPlatformOwner READ isPlatformOwner NOTIFY roleChanged)
@@ -69,6 +74,9 @@ class DashboardScreen : public QObject {
     Q_PROPERTY(QString logoutDialogText READ logoutDialogText NOTIFY logoutDialogChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kCouldNotLoadData = "Could not load dashboard data.";
     static constexpr const char* kDefaultBusinessName = "Your Business Name";
     static constexpr const char* kUnknownAccount = "Unknown account";
@@ -142,6 +150,7 @@ public:
     [[nodiscard]] QCoro::Task<void> _loadBusinessName();
 
 signals:
+    void unreadableCountChanged();
     void roleChanged();
     void loadingChanged();
     void contentChanged();
@@ -151,6 +160,13 @@ signals:
     void logoutDialogChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     class LoadCount;
     std::optional<cloud::User> currentUser() const;
 

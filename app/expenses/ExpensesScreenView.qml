@@ -35,6 +35,8 @@ Item {
             }
         }
 
+        UnreadableRecordsNote { text: expenses.unreadableNote }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -185,10 +185,12 @@ QCoro::Task<void> ExpensesScreen::_loadExpensesInformation() {
             auto branchRead = _loadBranches(companyId);
             branches = co_await branchRead;
         }
-        auto expensesRead = service->getExpenses();
+        const DatabaseService::UnreadableTally tally;
+        auto expensesRead = service->getExpenses(tally);
         std::vector<BusinessExpense> loaded = co_await expensesRead;
         if (!self)
             co_return;
+        setUnreadableCount(tally.count());
         _companyId = companyId;
         _role = role;
         _branchId = branchId;

@@ -24,6 +24,7 @@
 #include "models/business_expense.h"
 #include "ui/row_list_model.h"
 #include "ui/screen_support.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -33,6 +34,10 @@ class ExpensesScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(double totalExpenses READ totalExpenses NOTIFY expensesChanged)
     // "₦" + the total with two decimals.
@@ -56,6 +61,9 @@ class ExpensesScreen : public QObject {
     Q_PROPERTY(int addDialogBranchIndex READ addDialogBranchIndex NOTIFY addDialogChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kInvalidInput = "Enter a valid title and amount.";
     static constexpr const char* kBranchRequired =
         "Please select or assign a branch before saving.";
@@ -132,12 +140,20 @@ public:
     [[nodiscard]] QCoro::Task<std::vector<BranchChoice>> _loadBranches(std::string companyId);
 
 signals:
+    void unreadableCountChanged();
     void loadingChanged();
     void expensesChanged();
     void scopeChanged();
     void addDialogChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     struct AddDialog {
         bool open = false;
         int session = 0;

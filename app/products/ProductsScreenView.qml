@@ -44,6 +44,8 @@ Item {
             }
         }
 
+        UnreadableRecordsNote { text: productsScreen.unreadableNote }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

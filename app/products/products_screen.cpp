@@ -308,8 +308,10 @@ QCoro::Task<void> ProductsScreen::_loadProductsInformation() {
             auto branchRead = _loadBranches(companyId);
             branches = co_await branchRead;
         }
-        auto productsRead = service->getProducts();
+        const DatabaseService::UnreadableTally tally;
+        auto productsRead = service->getProducts(tally);
         std::vector<Product> loaded = co_await productsRead;
+        const int unreadable = tally.count();
 
         // The page is kept even when the screen has closed meanwhile.
         ProductPage page;
@@ -332,6 +334,7 @@ QCoro::Task<void> ProductsScreen::_loadProductsInformation() {
             _products = std::move(loaded);
             m_listLoaded = true;
             _loading = false;
+            setUnreadableCount(unreadable);
             emit scopeChanged();
             listChanged();
             emit loadingChanged();

@@ -25,6 +25,7 @@
 #include "product_rules.h"
 #include "ui/row_list_model.h"
 #include "ui/screen_support.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -34,6 +35,10 @@ class ProductsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The shown products, one row map each (model.row): {id, name, selling, stock, branch,
@@ -60,6 +65,9 @@ class ProductsScreen : public QObject {
     Q_PROPERTY(QString deleteDialogText READ deleteDialogText NOTIFY deleteDialogChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kMainSite = "Main Site";
     static constexpr const char* kYourAssignedBranch = "Your assigned branch";
     static constexpr const char* kNotAssigned = "Your account is not assigned to a branch.";
@@ -155,6 +163,7 @@ public:
     int runningActions() const { return m_runningActions; }
 
 signals:
+    void unreadableCountChanged();
     void searchTextChanged();
     void loadingChanged();
     void rowsChanged();
@@ -165,6 +174,13 @@ signals:
     void deleteDialogChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     class ActionCount;
     std::optional<cloud::User> currentUser() const;
     void showMessage(const std::string& text) const;

@@ -98,6 +98,8 @@ Item {
                 wrapMode: Text.Wrap
             }
 
+            UnreadableRecordsNote { text: reports.unreadableNote }
+
             GridLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 8

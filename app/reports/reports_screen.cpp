@@ -290,16 +290,17 @@ QCoro::Task<void> ReportsScreen::_loadReports() {
     std::vector<BusinessExpense> expenses;
     std::vector<cloud::Map> branches;
     std::exception_ptr failure;
+    const DatabaseService::UnreadableTally tally;
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
-        auto customersRead = service->getCustomers();
+        auto customersRead = service->getCustomers(tally);
         customers = co_await std::move(customersRead);
-        auto productsRead = service->getProducts();
+        auto productsRead = service->getProducts(tally);
         products = co_await std::move(productsRead);
-        auto salesRead = service->getCompanyTransactions();
+        auto salesRead = service->getCompanyTransactions(tally);
         sales = co_await std::move(salesRead);
-        auto expensesRead = service->getExpenses();
+        auto expensesRead = service->getExpenses(tally);
         expenses = co_await std::move(expensesRead);
         auto branchesRead = service->getCompanyBranches();
         branches = co_await std::move(branchesRead);
@@ -326,6 +327,7 @@ QCoro::Task<void> ReportsScreen::_loadReports() {
     }
 
     m_appliedSerial = serial;
+    setUnreadableCount(tally.count());
     m_customerCount = static_cast<int>(customers.size());
     m_productCount = static_cast<int>(products.size());
     m_saleCount = static_cast<int>(sales.size());

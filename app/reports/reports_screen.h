@@ -24,6 +24,7 @@
 #include "models/business_expense.h"
 #include "models/business_transaction.h"
 #include "models/date_time.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -115,6 +116,10 @@ class ReportsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     // True until the first load has finished (it never comes back on).
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The first load failed: the view offers "Refresh Reports" in place of the indicator.
@@ -138,6 +143,9 @@ class ReportsScreen : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kTitle = "Business Reports";
     static constexpr const char* kSubtitle = "Overview of your business performance";
     static constexpr const char* kTotalSales = "Total Sales";
@@ -221,6 +229,7 @@ public:
     Q_INVOKABLE void toggleBranch(const QString& id);
 
 signals:
+    void unreadableCountChanged();
     void loadingChanged();
     void loadFailedChanged();
     void refreshingChanged();
@@ -230,6 +239,13 @@ signals:
     void branchesChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     void setRunning(int delta);
     void rebuildDaily();
 

@@ -99,6 +99,13 @@ Item {
                     width: list.width
                     spacing: 12
 
+                    UnreadableRecordsNote {
+                        Layout.topMargin: 16
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        text: screen.unreadableNote
+                    }
+
                     Loader {
                         Layout.fillWidth: true
                         Layout.topMargin: 16

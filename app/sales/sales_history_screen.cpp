@@ -107,7 +107,10 @@ void SalesHistoryScreen::setSalesScreen(TransactionsScreen* screen) {
                 &SalesHistoryScreen::followSalesScreen);
         connect(screen, &TransactionsScreen::loadingChanged, this,
                 [this] { setLoading(m_salesScreen->isLoading()); });
+        connect(screen, &TransactionsScreen::unreadableCountChanged, this,
+                [this] { setUnreadableCount(m_salesScreen->unreadableCount()); });
         setLoading(screen->isLoading());
+        setUnreadableCount(screen->unreadableCount());
     }
     followSalesScreen();
     emit salesScreenChanged();
@@ -311,11 +314,12 @@ QCoro::Task<void> SalesHistoryScreen::_loadData() {
     try {
         if (!service)
             throw ServiceError(messages::kNotLoggedIn);
-        auto customersRead = service->getCustomers();
+        const DatabaseService::UnreadableTally tally;
+        auto customersRead = service->getCustomers(tally);
         auto customers = co_await std::move(customersRead);
-        auto productsRead = service->getProducts();
+        auto productsRead = service->getProducts(tally);
         auto products = co_await std::move(productsRead);
-        auto salesRead = service->getCompanyTransactions();
+        auto salesRead = service->getCompanyTransactions(tally);
         auto sales = co_await std::move(salesRead);
         if (uid) {
             auto caching = TransactionOfflineCacheService::instance().saveTransactions(sales, *uid);
@@ -325,6 +329,7 @@ QCoro::Task<void> SalesHistoryScreen::_loadData() {
             co_return;
         _customers = std::move(customers);
         _products = std::move(products);
+        setUnreadableCount(tally.count());
         setTransactions(std::move(sales));
         setLoading(false);
         co_return;

@@ -24,6 +24,7 @@
 #include "models/product.h"
 #include "transactions_screen.h"
 #include "ui/row_list_model.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -33,6 +34,10 @@ class SalesHistoryScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // The sales page this history belongs to. Once set, the history shows and changes that
     // page's sales, products and customers instead of loading lists of its own, so a sale
@@ -54,6 +59,9 @@ class SalesHistoryScreen : public QObject {
         QString deleteConfirmationText READ deleteConfirmationText NOTIFY deleteConfirmationChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kNetworkUnavailable =
         "Network unavailable. Showing your saved transactions.";
     static constexpr const char* kLoadError = "Error loading transaction data: ";
@@ -113,6 +121,7 @@ public:
     [[nodiscard]] QCoro::Task<void> deleteConfirmed(BusinessTransaction sale);
 
 signals:
+    void unreadableCountChanged();
     void loadingChanged();
     void salesScreenChanged();
     void searchQueryChanged();
@@ -124,6 +133,13 @@ signals:
     void invoiceRequested(const QVariantMap& properties);
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     void _showMessage(const QString& text);
     void setLoading(bool loading);
     void setTransactions(std::vector<BusinessTransaction> transactions);

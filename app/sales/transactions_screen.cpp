@@ -278,11 +278,12 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
             throw ServiceError(messages::kNotLoggedIn);
         // One after the other, over one read of the profile.
         const auto profileScope = service->profileScope();
-        auto customersRead = service->getCustomers();
+        const DatabaseService::UnreadableTally tally;
+        auto customersRead = service->getCustomers(tally);
         auto customers = co_await customersRead;
-        auto productsRead = service->getProducts();
+        auto productsRead = service->getProducts(tally);
         auto products = co_await productsRead;
-        auto salesRead = service->getCompanyTransactions();
+        auto salesRead = service->getCompanyTransactions(tally);
         auto sales = co_await salesRead;
 
         // Kept for offline sales whose product snapshot names no company.
@@ -310,6 +311,7 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
         _products = std::move(products);
         _transactions = std::move(sales);
         _isLoading = false;
+        setUnreadableCount(tally.count());
         emit listsChanged();
         emit selectionChanged();
         emit transactionsChanged();

@@ -22,6 +22,7 @@
 #include "models/customer.h"
 #include "models/date_time.h"
 #include "models/product.h"
+#include "ui/unreadable_records.h"
 
 namespace ostrel {
 
@@ -31,6 +32,10 @@ class TransactionsScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // The stored records the last load left out because they could not be converted, and
+    // the note that says so ("N records could not be read."; empty for none).
+    Q_PROPERTY(int unreadableCount READ unreadableCount NOTIFY unreadableCountChanged)
+    Q_PROPERTY(QString unreadableNote READ unreadableNote NOTIFY unreadableCountChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // Drop-down entries: every customer's name; the products in stock as
     // "name (Stock: n)".
@@ -60,6 +65,9 @@ class TransactionsScreen : public QObject {
     Q_PROPERTY(int transactionCount READ transactionCount NOTIFY transactionsChanged)
 
 public:
+    int unreadableCount() const { return m_unreadableCount; }
+    QString unreadableNote() const { return unreadableRecordsNote(m_unreadableCount); }
+
     static constexpr const char* kCash = "Cash";
     static constexpr const char* kTransfer = "Transfer";
     static constexpr const char* kCredit = "Credit";
@@ -165,6 +173,7 @@ public:
     const std::string& profileCompanyId() const { return m_profileCompanyId; }
 
 signals:
+    void unreadableCountChanged();
     void loadingChanged();
     void listsChanged();
     void selectionChanged();
@@ -176,6 +185,13 @@ signals:
     void transactionsChanged();
 
 private:
+    int m_unreadableCount = 0;
+    void setUnreadableCount(int count) {
+        if (count == m_unreadableCount)
+            return;
+        m_unreadableCount = count;
+        emit unreadableCountChanged();
+    }
     std::string currentUserId() const;
     std::vector<const Product*> productsInStock() const;
     BusinessTransaction buildSale(const Customer& customer, const Product& product,

@@ -47,21 +47,37 @@ public:
     };
     [[nodiscard]] ProfileScope profileScope();
 
-    // Reads.
-    [[nodiscard]] QCoro::Task<std::vector<Product>> getProducts();
-    [[nodiscard]] QCoro::Task<std::vector<Customer>> getCustomers();
-    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getCompanyTransactions();
-    [[nodiscard]] QCoro::Task<std::vector<BusinessExpense>> getExpenses();
-    [[nodiscard]] QCoro::Task<std::vector<CreditAccount>> getCreditAccounts();
+    // Counts the stored records that list reads left out because they could not be converted.
+    // Copies share one count: a screen passes one to the reads of one load and says the count
+    // on the screen.
+    class UnreadableTally {
+    public:
+        UnreadableTally() : m_count(std::make_shared<int>(0)) {}
+        int count() const { return *m_count; }
+        void add(size_t count) const { *m_count += static_cast<int>(count); }
+
+    private:
+        std::shared_ptr<int> m_count;
+    };
+
+    // Reads. A list read leaves out a record that cannot be converted and adds it to `tally`.
+    [[nodiscard]] QCoro::Task<std::vector<Product>> getProducts(UnreadableTally tally = {});
+    [[nodiscard]] QCoro::Task<std::vector<Customer>> getCustomers(UnreadableTally tally = {});
+    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getCompanyTransactions(
+        UnreadableTally tally = {});
+    [[nodiscard]] QCoro::Task<std::vector<BusinessExpense>> getExpenses(UnreadableTally tally = {});
+    [[nodiscard]] QCoro::Task<std::vector<CreditAccount>> getCreditAccounts(
+        UnreadableTally tally = {});
     [[nodiscard]] QCoro::Task<std::vector<CreditEntry>> getCreditEntries(
-        std::string creditAccountId);
+        std::string creditAccountId, UnreadableTally tally = {});
     [[nodiscard]] QCoro::Task<std::vector<CreditPayment>> getCreditPayments(
-        std::string creditAccountId);
+        std::string creditAccountId, UnreadableTally tally = {});
     [[nodiscard]] QCoro::Task<std::optional<Customer>> getCustomerById(std::string customerId);
     [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getCompanyBranches();
     [[nodiscard]] QCoro::Task<std::vector<cloud::Map>> getActivityLogs();
-    [[nodiscard]] QCoro::Task<std::vector<Customer>> getDeletedCustomers();
-    [[nodiscard]] QCoro::Task<std::vector<Invoice>> getInvoices();
+    [[nodiscard]] QCoro::Task<std::vector<Customer>> getDeletedCustomers(
+        UnreadableTally tally = {});
+    [[nodiscard]] QCoro::Task<std::vector<Invoice>> getInvoices(UnreadableTally tally = {});
 
     // Figures of the home page, from the store's aggregation queries: each with the scope and
     // the legacy copies of the list it sums up, without reading the documents.
@@ -76,7 +92,8 @@ public:
     [[nodiscard]] QCoro::Task<double> getExpensesTotal();
     // The newest `count` sales of getCompanyTransactions, newest first (sale ids are
     // millisecond times, so the highest ids).
-    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getRecentTransactions(long count);
+    [[nodiscard]] QCoro::Task<std::vector<BusinessTransaction>> getRecentTransactions(
+        long count, UnreadableTally tally = {});
 
     // Record writes and the activity log.
     [[nodiscard]] QCoro::Task<void> saveCustomer(Customer customer);

@@ -82,7 +82,8 @@ QCoro::Task<double> DatabaseService::getExpensesTotal() {
     co_return numberOf(answer.get(0));
 }
 
-QCoro::Task<std::vector<BusinessTransaction>> DatabaseService::getRecentTransactions(long count) {
+QCoro::Task<std::vector<BusinessTransaction>> DatabaseService::getRecentTransactions(
+    long count, UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await detail::callerFromProfileFields(self);
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kTransactions);
@@ -107,13 +108,11 @@ QCoro::Task<std::vector<BusinessTransaction>> DatabaseService::getRecentTransact
         auto readingAll = query->get();
         auto all = co_await readingAll;
         const auto& docs = all.docs();
-        for (size_t i = docs.size(); i > 0 && static_cast<long>(recent.size()) < count; --i)
-            recent.push_back(BusinessTransaction::fromMap(docs[i - 1].data()));
+        recent = detail::convertDocuments<BusinessTransaction>(tally, docs.rbegin(), docs.rend(),
+                                                               static_cast<size_t>(count));
         co_return recent;
     }
-    recent.reserve(snapshot->size());
-    for (const auto& doc : snapshot->docs())
-        recent.push_back(BusinessTransaction::fromMap(doc.data()));
+    recent = detail::convertAll<BusinessTransaction>(tally, *snapshot);
     co_return recent;
 }
 

@@ -15,6 +15,7 @@ namespace ostrel {
 using detail::Caller;
 using detail::callerFromProfile;
 using detail::callerFromProfileFields;
+using detail::convertAll;
 using detail::scoped;
 
 namespace {
@@ -32,37 +33,15 @@ constexpr const char* kDate = "date";
 constexpr const char* kTimestamp = "timestamp";
 constexpr const char* kCustomerBranchId = "customerBranchId";
 
-// A document that does not convert is left out, so that one damaged record never hides the
-// others; its path and the count of those left out reach the debug console. Nothing is written
-// to it.
 template <typename Record>
-std::vector<Record> convertAll(const cloud::QuerySnapshot& snapshot) {
-    const DateTime::ConversionRun run;
-    std::vector<Record> records;
-    records.reserve(snapshot.size());
-    std::vector<std::string> unreadable;
-    for (const auto& doc : snapshot.docs()) {
-        try {
-            records.push_back(Record::fromMap(doc.data()));
-        } catch (const RecordError& e) {
-            unreadable.push_back(doc.reference().path());
-            log("UNREADABLE RECORD LEFT OUT: " + doc.reference().path() + ": " + e.what());
-        }
-    }
-    if (!unreadable.empty())
-        log("LIST READ: " + std::to_string(unreadable.size()) + " of " +
-            std::to_string(snapshot.size()) + " records could not be read");
-    return records;
-}
-
-template <typename Record>
-QCoro::Task<std::vector<Record>> readScoped(cloud::CollectionReference collection, Caller caller) {
+QCoro::Task<std::vector<Record>> readScoped(cloud::CollectionReference collection, Caller caller,
+                                            DatabaseService::UnreadableTally tally) {
     auto query = scoped(collection, caller);
     std::vector<Record> none;
     if (!query)
         co_return none;
     auto snapshot = co_await query->get();
-    co_return convertAll<Record>(snapshot);
+    co_return convertAll<Record>(tally, snapshot);
 }
 
 // --- Legacy per-account records ---------------------------------------------------------
@@ -234,60 +213,61 @@ QCoro::Task<void> DatabaseService::_migrateOldExpensesToCompany(std::string comp
 
 // --- Reads ------------------------------------------------------------------------------
 
-QCoro::Task<std::vector<Product>> DatabaseService::getProducts() {
+QCoro::Task<std::vector<Product>> DatabaseService::getProducts(UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfileFields(self);
     auto copying = self->_migrateOldProductsToCompany(caller.companyId);
     co_await copying;
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kProducts);
-    auto records = co_await readScoped<Product>(collection, caller);
+    auto records = co_await readScoped<Product>(collection, caller, tally);
     co_return records;
 }
 
-QCoro::Task<std::vector<Customer>> DatabaseService::getCustomers() {
+QCoro::Task<std::vector<Customer>> DatabaseService::getCustomers(UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     auto copying =
         self->_migrateOldCustomersToCompany(caller.companyId, caller.role, caller.branchId);
     co_await copying;
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kCustomers);
-    auto customers = co_await readScoped<Customer>(collection, caller);
+    auto customers = co_await readScoped<Customer>(collection, caller, tally);
     std::erase_if(customers, [](const Customer& c) { return c.isDeleted(); });
     co_return customers;
 }
 
-QCoro::Task<std::vector<BusinessTransaction>> DatabaseService::getCompanyTransactions() {
+QCoro::Task<std::vector<BusinessTransaction>> DatabaseService::getCompanyTransactions(
+    UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfileFields(self);
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kTransactions);
-    auto records = co_await readScoped<BusinessTransaction>(collection, caller);
+    auto records = co_await readScoped<BusinessTransaction>(collection, caller, tally);
     co_return records;
 }
 
-QCoro::Task<std::vector<BusinessExpense>> DatabaseService::getExpenses() {
+QCoro::Task<std::vector<BusinessExpense>> DatabaseService::getExpenses(UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfileFields(self);
     auto copying = self->_migrateOldExpensesToCompany(caller.companyId);
     co_await copying;
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kExpenses);
-    auto records = co_await readScoped<BusinessExpense>(collection, caller);
+    auto records = co_await readScoped<BusinessExpense>(collection, caller, tally);
     co_return records;
 }
 
-QCoro::Task<std::vector<CreditAccount>> DatabaseService::getCreditAccounts() {
+QCoro::Task<std::vector<CreditAccount>> DatabaseService::getCreditAccounts(UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     auto collection = docs::companyCollection(self->m_db, caller.companyId, docs::kCreditAccounts);
-    auto records = co_await readScoped<CreditAccount>(collection, caller);
+    auto records = co_await readScoped<CreditAccount>(collection, caller, tally);
     co_return records;
 }
 
-QCoro::Task<std::vector<CreditEntry>> DatabaseService::getCreditEntries(
-    std::string creditAccountId) {
+QCoro::Task<std::vector<CreditEntry>> DatabaseService::getCreditEntries(std::string creditAccountId,
+                                                                        UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     auto collection = docs::creditEntries(self->m_db, caller.companyId, creditAccountId);
-    auto entries = co_await readScoped<CreditEntry>(collection, caller);
+    auto entries = co_await readScoped<CreditEntry>(collection, caller, tally);
     std::stable_sort(
         entries.begin(), entries.end(), [](const CreditEntry& a, const CreditEntry& b) {
             return a.date().microsecondsSinceEpoch() > b.date().microsecondsSinceEpoch();
@@ -296,14 +276,14 @@ QCoro::Task<std::vector<CreditEntry>> DatabaseService::getCreditEntries(
 }
 
 QCoro::Task<std::vector<CreditPayment>> DatabaseService::getCreditPayments(
-    std::string creditAccountId) {
+    std::string creditAccountId, UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     // Every payment of the account, whoever asks: the account itself was reached in scope.
     auto query =
         docs::creditPayments(self->m_db, caller.companyId, creditAccountId).orderBy(kDate, true);
     auto snapshot = co_await query.get();
-    co_return convertAll<CreditPayment>(snapshot);
+    co_return convertAll<CreditPayment>(tally, snapshot);
 }
 
 QCoro::Task<std::optional<Customer>> DatabaseService::getCustomerById(std::string customerId) {
@@ -365,7 +345,7 @@ QCoro::Task<std::vector<cloud::Map>> DatabaseService::getActivityLogs() {
     co_return logs;
 }
 
-QCoro::Task<std::vector<Customer>> DatabaseService::getDeletedCustomers() {
+QCoro::Task<std::vector<Customer>> DatabaseService::getDeletedCustomers(UnreadableTally tally) {
     auto* self = this;
     auto caller = co_await callerFromProfile(self);
     if (caller.role != docs::role::kOwner)
@@ -373,17 +353,17 @@ QCoro::Task<std::vector<Customer>> DatabaseService::getDeletedCustomers() {
     auto query = docs::companyCollection(self->m_db, caller.companyId, docs::kCustomers)
                      .where(kIsDeleted, cloud::Value(true));
     auto snapshot = co_await query.get();
-    auto customers = convertAll<Customer>(snapshot);
+    auto customers = convertAll<Customer>(tally, snapshot);
     std::erase_if(customers, [](const Customer& c) { return !c.isDeleted(); });
     co_return customers;
 }
 
-QCoro::Task<std::vector<Invoice>> DatabaseService::getInvoices() {
+QCoro::Task<std::vector<Invoice>> DatabaseService::getInvoices(UnreadableTally tally) {
     auto* self = this;
     // The account's own records: no profile needed.
     auto collection = self->_userDocument().collection(docs::kInvoices);
     auto snapshot = co_await collection.get();
-    co_return convertAll<Invoice>(snapshot);
+    co_return convertAll<Invoice>(tally, snapshot);
 }
 
 }  // namespace ostrel

@@ -3,15 +3,21 @@
 // The caller's scope, shared by the data service's reads: which company, and which branch
 // when the role sees one branch only.
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include <cloud/firestore.h>
 
 #include "models/account_documents.h"
+#include "models/date_time.h"
+#include "models/record_errors.h"
 #include "services/database/database_service.h"
+#include "services/diagnostics.h"
 #include "services/service_error.h"
 
 namespace ostrel::detail {
@@ -58,6 +64,40 @@ inline std::optional<cloud::Query> scoped(const cloud::CollectionReference& coll
     if (caller.branchId.empty())
         return std::nullopt;
     return collection.where(kScopeBranchId, cloud::Value(caller.branchId));
+}
+
+// Converts the documents [first, last), at most `limit` records. A document that does not
+// convert is left out, so that one damaged record never hides the others; its path reaches the
+// debug console and the count of those left out `tally`. Nothing is written to it.
+template <typename Record, typename Iterator>
+std::vector<Record> convertDocuments(const DatabaseService::UnreadableTally& tally, Iterator first,
+                                     Iterator last, size_t limit = static_cast<size_t>(-1)) {
+    const DateTime::ConversionRun run;
+    std::vector<Record> records;
+    records.reserve(std::min(limit, static_cast<size_t>(std::distance(first, last))));
+    size_t unreadable = 0;
+    size_t read = 0;
+    for (; first != last && records.size() < limit; ++first, ++read) {
+        const cloud::DocumentSnapshot& doc = *first;
+        try {
+            records.push_back(Record::fromMap(doc.data()));
+        } catch (const RecordError& e) {
+            ++unreadable;
+            log("UNREADABLE RECORD LEFT OUT: " + doc.reference().path() + ": " + e.what());
+        }
+    }
+    if (unreadable > 0) {
+        log("LIST READ: " + std::to_string(unreadable) + " of " + std::to_string(read) +
+            " records could not be read");
+        tally.add(unreadable);
+    }
+    return records;
+}
+
+template <typename Record>
+std::vector<Record> convertAll(const DatabaseService::UnreadableTally& tally,
+                               const cloud::QuerySnapshot& snapshot) {
+    return convertDocuments<Record>(tally, snapshot.docs().begin(), snapshot.docs().end());
 }
 
 }  // namespace ostrel::detail

@@ -49,6 +49,38 @@ TEST_F(ProductsLoad, OwnerGetsCompanyThenBranchesAndThePageIsCached) {
     EXPECT_TRUE(noBranch["canAssign"].toBool());
 }
 
+// Stored products that cannot be converted are left out of the list, counted and said on the
+// screen; the others show and nothing is written to the bad ones.
+TEST_F(ProductsLoad, UnreadableProductsAreLeftOutCountedAndSaid) {
+    member("owner");
+    seed(product("p1", 3));
+    cloud::Map bad = product("p2", 4).toMap();
+    bad.set("stockQuantity", cloud::Value("ten"));
+    put(productPath("p2"), bad);
+    seed(product("p3", 5));
+
+    auto screen = open();
+    EXPECT_EQ(idsOf(screen->products()), (std::vector<std::string>{"p1", "p3"}));
+    EXPECT_EQ(screen->rows().size(), 2);
+    EXPECT_EQ(screen->unreadableCount(), 1);
+    EXPECT_EQ(screen->unreadableNote(), "1 record could not be read.");
+    EXPECT_EQ(read(productPath("p2")), bad);
+
+    cloud::Map worse = product("p4", 1).toMap();
+    worse.set("sellingPrice", cloud::Value("cheap"));
+    put(productPath("p4"), worse);
+    auto again = open();
+    EXPECT_EQ(again->products().size(), 2u);
+    EXPECT_EQ(again->unreadableNote(), "2 records could not be read.");
+
+    put(productPath("p2"), product("p2", 4).toMap());
+    put(productPath("p4"), product("p4", 1).toMap());
+    auto mended = open();
+    EXPECT_EQ(mended->products().size(), 4u);
+    EXPECT_EQ(mended->unreadableCount(), 0);
+    EXPECT_EQ(mended->unreadableNote(), "");
+}
+
 TEST_F(ProductsLoad, StockEqualToTheLimitIsLowOneAboveIsNot) {
     member("staff", "b1", "Ikeja");
     seed(product("p1", 5));

@@ -67,9 +67,33 @@ TEST_F(ProductsView, ShowsRowsAndFiltersThem) {
     EXPECT_FALSE(find("emptyPage")->isVisible()) << "no match is not the empty page";
 }
 
+TEST_F(ProductsView, SaysHowManyRecordsCouldNotBeReadAboveTheRest) {
+    member("owner");
+    seed(product("p1", 2, ""));
+    cloud::Map bad = product("p2", 4, "").toMap();
+    bad.set("stockQuantity", cloud::Value("ten"));
+    put(productPath("p2"), bad);
+    seed(product("p3", 7, ""));
+    show();
+    auto* list = find("productList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return list->property("count").toInt() == 2; }));
+    auto* note = find("unreadableRecordsNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    auto* text = find("unreadableRecordsNoteText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), "1 record could not be read.");
+    EXPECT_TRUE(list->isVisible()) << "the note blocks nothing";
+    EXPECT_GT(list->height(), 0);
+    EXPECT_LE(note->mapToScene(QPointF(0, note->height())).y(), list->mapToScene(QPointF(0, 0)).y())
+        << "the note stands above the list";
+}
+
 TEST_F(ProductsView, EmptyPageAndAddDialog) {
     member("staff", "b1", "Ikeja");
     show();
+    EXPECT_FALSE(find("unreadableRecordsNote")->isVisible()) << "nothing left out, no note";
     EXPECT_TRUE(find("emptyPage")->isVisible());
     screen->_addProduct();
     testsupport::drainEvents(std::chrono::milliseconds(100));

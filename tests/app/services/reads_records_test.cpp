@@ -199,27 +199,37 @@ TEST_F(ReadsFixture, TheIdComesFromTheStoredField) {
     EXPECT_THAT(idsOf(await(service.getProducts())), ElementsAre("p-9"));
 }
 
-// One malformed document is left out of its list; the others are read, and nothing is written.
+// One malformed document is left out of its list and counted in the read's tally; the others
+// are read, and nothing is written.
 TEST_F(ReadsFixture, OneMalformedDocumentIsLeftOutAndTheRestAreRead) {
     profile("owner", std::nullopt);
+    using Tally = ostrel::DatabaseService::UnreadableTally;
     struct Case {
         const char* path;
         cloud::Map good;
         const char* field;
         cloud::Value bad;  // null: remove the field
-        std::function<size_t()> read;
+        std::function<size_t(Tally)> read;
+        int unreadable;  // in the collection once the bad one is stored
     };
     const Case cases[] = {
         {"products/p", productMap("p2", "b1"), "stockQuantity", cloud::Value("ten"),
-         [&] { return await(service.getProducts()).size(); }},
+         [&](Tally t) { return await(service.getProducts(t)).size(); }, 1},
         {"products/q", productMap("q2", "b1"), "description", cloud::Value(),
-         [&] { return await(service.getProducts()).size(); }},
+         [&](Tally t) { return await(service.getProducts(t)).size(); }, 2},
         {"transactions/s", saleMap("s2", "b1"), "date", cloud::Value("5 March"),
-         [&] { return await(service.getCompanyTransactions()).size(); }},
+         [&](Tally t) { return await(service.getCompanyTransactions(t)).size(); }, 1},
+        {"transactions/r", saleMap("r2", "b1"), "quantity", cloud::Value("two"),
+         [&](Tally t) { return await(service.getRecentTransactions(50, t)).size(); }, 2},
         {"customers/k", customerMap("k2", "b1"), "name", cloud::Value(5),
-         [&] { return await(service.getCustomers()).size(); }},
+         [&](Tally t) { return await(service.getCustomers(t)).size(); }, 1},
         {"creditAccounts/a", creditAccountMap("a2", "b1"), "totalCredit", cloud::Value("lots"),
-         [&] { return await(service.getCreditAccounts()).size(); }},
+         [&](Tally t) { return await(service.getCreditAccounts(t)).size(); }, 1},
+        {"creditAccounts/acc/entries/e", creditEntryMap("e2", "b1"), "quantity",
+         cloud::Value("many"),
+         [&](Tally t) { return await(service.getCreditEntries("acc", t)).size(); }, 1},
+        {"expenses/x", expenseMap("x2", "b1"), "amount", cloud::Value("much"),
+         [&](Tally t) { return await(service.getExpenses(t)).size(); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -231,12 +241,16 @@ TEST_F(ReadsFixture, OneMalformedDocumentIsLeftOutAndTheRestAreRead) {
             bad.set(c.field, c.bad);
         }
         put(company(std::string(c.path) + "2"), bad);
-        const size_t before = c.read();
+        const Tally tally;
+        const size_t before = c.read(tally);
         EXPECT_GE(before, 1u) << "the good record is read";
+        EXPECT_EQ(tally.count(), c.unreadable);
         EXPECT_EQ(read(company(std::string(c.path) + "2")), bad) << "the bad one is left as it is";
-        // Another good one shows too.
+        // Another good one shows too; a tally counts what the reads given it left out.
         put(company(std::string(c.path) + "3"), c.good);
-        EXPECT_EQ(c.read(), before + 1);
+        EXPECT_EQ(c.read(tally), before + 1);
+        EXPECT_EQ(tally.count(), 2 * c.unreadable);
+        EXPECT_EQ(Tally().count(), 0);
     }
 
     signIn("other@example.com");
