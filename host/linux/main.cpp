@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QQuickStyle>
 #include <QStringList>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -12,7 +13,7 @@
 #include "engine/engine.h"
 #include "host_window.h"
 #include "prefs/app_data.h"
-#include "prefs/instance_lock.h"
+#include "single_instance.h"
 
 namespace {
 
@@ -35,17 +36,21 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QQuickStyle::setStyle("Material");
 
-    // One window a user and data folder: two copies would work on one store at once.
-    std::unique_ptr<prefs::InstanceLock> instance;
+    // One window a user and data folder: two copies would work on one store at once. A second
+    // start brings the first one's window to the front instead.
+    std::unique_ptr<SingleInstance> instance;
+    QString folder;
     try {
-        instance = prefs::InstanceLock::tryAcquire(prefs::ensureApplicationDataFolder());
+        folder = prefs::ensureApplicationDataFolder();
+        instance = SingleInstance::tryStart(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "THE VORNAK: %s\n", e.what());
         return 1;
     }
     if (!instance) {
-        std::fprintf(stderr, "THE VORNAK is already running for this user and data folder.\n");
-        return 3;
+        SingleInstance::askToRaise(folder);
+        std::fprintf(stderr, "%s\n", SingleInstance::kAlreadyRunning);
+        return SingleInstance::kAlreadyRunningExitCode;
     }
 
     engine::EngineProject project("data");
@@ -56,6 +61,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "THE VORNAK: the main window could not be created.\n");
         return 1;
     }
+    instance->setRaiseHandler([&window] {
+        QWindow* shown = window.window();
+        // Not shown yet: it comes up by itself once its first frame is ready.
+        if (!shown || !shown->isVisible())
+            return;
+        shown->setWindowStates(shown->windowStates() & ~Qt::WindowMinimized);
+        shown->raise();
+        shown->requestActivate();
+    });
     application.exec();
     return 0;
 }

@@ -1,7 +1,17 @@
+#include <QFileInfo>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <future>
 
 #include <memory>
 #include <string>
@@ -17,6 +27,7 @@
 #include "fixture/message_capture.h"
 #include "host_window.h"
 #include "plugins.h"
+#include "single_instance.h"
 #include "support/await.h"
 
 using testsupport::waitUntil;
@@ -125,4 +136,82 @@ TEST(HostWindow, ShowsTheApplicationsProgressPageFirst) {
     EXPECT_EQ(title, "Ostrel Business");
     EXPECT_EQ(size, QSizeF(1280, 720));
     EXPECT_TRUE(busy) << "no running progress indicator on the first page";
+}
+
+// --- One window per user and data folder ----------------------------------------------------
+
+namespace {
+
+// A socket file as a copy that died leaves it: bound, never unlinked, nobody listening.
+void leaveStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    ASSERT_LT(size_t(bytes.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+}
+
+}  // namespace
+
+TEST(SingleInstance, ASecondStartOfTheProgramRaisesTheFirstWindowAndExitsWithTheMessage) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto first = SingleInstance::tryStart(folder.path());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->listening());
+    int raises = 0;
+    first->setRaiseHandler([&] { ++raises; });
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OSTREL_DATA_DIR", folder.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(HOST_TEST_PROGRAM), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    // The first answers from its event loop while the second waits.
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; },
+                          std::chrono::seconds(30)));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 3);
+    // Its last line (Qt may warn about the environment before it).
+    const QStringList lines =
+        QString::fromLocal8Bit(second.readAllStandardError()).trimmed().split('\n');
+    EXPECT_EQ(lines.last().toStdString(),
+              "THE VORNAK is already running for this user and data folder.");
+    EXPECT_EQ(raises, 1);
+    EXPECT_EQ(SingleInstance::tryStart(folder.path()), nullptr) << "the first still holds it";
+}
+
+TEST(SingleInstance, ASocketLeftByACopyThatDiedDoesNotBlockTheNextStart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = SingleInstance::socketName(folder.path());
+    ASSERT_TRUE(name.startsWith(folder.path())) << "in the owner-only data folder";
+    leaveStaleSocket(name);
+
+    auto first = SingleInstance::tryStart(folder.path());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->listening());
+    EXPECT_EQ(QFileInfo(name).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions())
+        << "owner-only";
+    int raises = 0;
+    first->setRaiseHandler([&] { ++raises; });
+    auto asked = std::async(std::launch::async,
+                            [path = folder.path()] { return SingleInstance::askToRaise(path); });
+    ASSERT_TRUE(waitUntil(
+        [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(asked.get());
+    EXPECT_EQ(raises, 1);
+
+    // Nobody listening: the ask fails at once, it does not hang.
+    first.reset();
+    EXPECT_FALSE(SingleInstance::askToRaise(folder.path(), 2000));
 }

@@ -18,10 +18,13 @@
 #include <cloud/rest/rest_backend.h>
 #include <prefs/preferences.h>
 
+#include "offline_fixture.h"
 #include "services/local_preferences.h"
+#include "services/offline/customer_offline_cache_service.h"
+#include "services/offline/offline_queue_service.h"
 #include "services/offline/offline_sale_service.h"
 #include "services/offline/product_offline_cache_service.h"
-#include "offline_fixture.h"
+#include "services/offline/transaction_offline_cache_service.h"
 #include "support/await.h"
 
 namespace {
@@ -133,14 +136,26 @@ TEST(StoredTextFuzzTest, MutatedStoredTextsNeverBreakTheirReaders) {
         (void)store->getString("theme");
         (void)store->getInt("n");
 
-        // The same text as an offline list and as a page cache.
+        // The same text as each offline list and each page cache.
         auto local = std::make_shared<TextPreferences>();
-        local->texts[ostrel::OfflineSaleService::kStorageKey] = text;
-        local->texts[ostrel::ProductOfflineCacheService::kStorageKey] = text;
+        for (const char* key :
+             {ostrel::OfflineSaleService::kStorageKey, ostrel::OfflineSaleService::kAttentionKey,
+              ostrel::OfflineQueueService::kStorageKey,
+              ostrel::ProductOfflineCacheService::kStorageKey,
+              ostrel::CustomerOfflineCacheService::kStorageKey,
+              ostrel::TransactionOfflineCacheService::kStorageKey})
+            local->texts[key] = text;
         ostrel::OfflineSaleService sales(local);
         (void)await(sales.getPendingSales());
+        (void)await(sales.getSalesNeedingAttention());
+        ostrel::OfflineQueueService queue(local);
+        (void)await(queue.getPendingOperations());
         ostrel::ProductOfflineCacheService cache(local);
         (void)await(cache.loadPage("u1"));
+        ostrel::CustomerOfflineCacheService customers(local);
+        (void)await(customers.loadPage("u1"));
+        ostrel::TransactionOfflineCacheService transactions(local);
+        (void)await(transactions.loadTransactions("u1"));
         // A write over it keeps the unreadable text aside and still stores the new entry.
         const std::string id = await(sales.addPendingSale("c1", cloud::Map{{"n", 1}}, "u1"));
         EXPECT_EQ(testsupport::idsOf(await(sales.getPendingSales())).back(), id);
