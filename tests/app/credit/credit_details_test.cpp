@@ -121,6 +121,50 @@ TEST_F(CreditDetailsTest, ShowsTheAccountItsEntriesPaymentsAndAddress) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// The entries and the payments load side by side; the screen says the records both left out,
+// once per load.
+TEST_F(CreditDetailsTest, SaysTheEntriesAndPaymentsThatCouldNotBeRead) {
+    const auto a = putAccount("cust1", "Ada Obi", "0803", 500, 100);
+    putEntry("cust1", {.id = "s1",
+                       .branchId = "b1",
+                       .quantity = 2,
+                       .unitPrice = 100,
+                       .totalAmount = 200,
+                       .date = DateTime::parse("2025-03-01T09:00:00")});
+    putEntry("cust1", {.id = "s2",
+                       .branchId = "b1",
+                       .quantity = 3,
+                       .unitPrice = 100,
+                       .totalAmount = 300,
+                       .date = DateTime::parse("2025-03-05T09:00:00")});
+    cloud::Map badEntry = read(accountPath("cust1") + "/entries/s2");
+    badEntry.set("quantity", cloud::Value("three"));
+    put(accountPath("cust1") + "/entries/s3", badEntry);
+    putPayment("cust1", {.id = "p1",
+                         .creditAccountId = "cust1",
+                         .amount = 100,
+                         .date = DateTime::parse("2025-03-02T10:00:00")});
+    cloud::Map badPayment = read(accountPath("cust1") + "/payments/p1");
+    badPayment.set("amount", cloud::Value("a hundred"));
+    put(accountPath("cust1") + "/payments/p2", badPayment);
+
+    auto details = openDetails(a);
+    EXPECT_EQ(details->entryRows().size(), 2);
+    EXPECT_EQ(details->paymentRows().size(), 1);
+    EXPECT_EQ(details->unreadableCount(), 2);
+    EXPECT_EQ(details->unreadableNote(), "2 records could not be read.");
+
+    details->refresh();
+    ASSERT_TRUE(settled(*details));
+    EXPECT_EQ(details->unreadableCount(), 2) << "a new load counts afresh";
+
+    put(accountPath("cust1") + "/payments/p2", read(accountPath("cust1") + "/payments/p1"));
+    details->refresh();
+    ASSERT_TRUE(settled(*details));
+    EXPECT_EQ(details->unreadableNote(), "1 record could not be read.");
+    EXPECT_EQ(read(accountPath("cust1") + "/entries/s3"), badEntry) << "never written";
+}
+
 TEST_F(CreditDetailsTest, EmptyAndFailedListsShowTheirCardsOnly) {
     const auto a = putAccount("cust1", "Ada Obi", "", 100, 0);
     auto details = openDetails(a);

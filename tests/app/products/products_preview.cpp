@@ -1,7 +1,8 @@
 // Shows the products page over a few hundred seeded products, for a look at it (not a test):
 //   xvfb-run -a -s "-screen 0 1600x900x24" products_preview [--offline] [--count N]
-//            [--search TEXT] [--add] [--grab out.png]
+//            [--search TEXT] [--add] [--unreadable N] [--grab out.png]
 // --offline first opens the page online (which keeps the page cache), then shows it offline.
+// --unreadable N stores the first N products with a stock that cannot be read.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     };
     const bool offline = args.contains("--offline");
     const int count = option("--count", "300").toInt();
+    const int unreadable = option("--unreadable", "0").toInt();
     const QString grabPath = option("--grab", "");
 
     QTemporaryDir dir;
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
                                  .lowStockLimit = 5,
                                  .createdAt = ostrel::DateTime::now(),
                                  .branchId = i % 5 == 4 ? "" : "b" + std::to_string(i % 3)});
-        batch.set(db.doc("companies/c1/products/" + id), product.toMap());
+        cloud::Map stored = product.toMap();
+        if (i < unreadable)
+            stored.set("stockQuantity", cloud::Value("ten"));
+        batch.set(db.doc("companies/c1/products/" + id), stored);
     }
     async::waitFor(batch.commit());
     if (offline) {

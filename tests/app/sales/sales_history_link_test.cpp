@@ -66,6 +66,24 @@ TEST_F(SalesHistoryLinkTest, FollowsTheSalesPageBothWays) {
     EXPECT_EQ(ids(history), std::vector<std::string>{"1000"});
 }
 
+// Records the page's read left out are said below it, by the history that shows its lists.
+TEST_F(SalesHistoryLinkTest, SaysTheRecordsThePageCouldNotRead) {
+    cloud::Map bad = read(companyPath("transactions/1000"));
+    bad.set("quantity", cloud::Value("one"));
+    put(companyPath("transactions/1001"), bad);
+    cloud::Map badProduct = product("p2", 5, 250.0).toMap();
+    badProduct.set("sellingPrice", cloud::Value("cheap"));
+    put(companyPath("products/p2"), badProduct);
+    auto page = open();
+    EXPECT_EQ(page->transactions().size(), 1u);
+    EXPECT_EQ(page->products().size(), 1u);
+    EXPECT_EQ(page->unreadableNote(), "2 records could not be read.");
+    ostrel::SalesHistoryScreen history;
+    history.setSalesScreen(page.get());
+    EXPECT_EQ(ids(history), std::vector<std::string>{"1000"});
+    EXPECT_EQ(history.unreadableNote(), "2 records could not be read.");
+}
+
 // The history's list changes row by row: a sale made above is one insert, its deletion one
 // removal, and a search with the row actions acts on the row shown, not the row of the whole list.
 TEST_F(SalesHistoryLinkTest, ChangesReachTheListAsRowsNotAsANewList) {
