@@ -241,10 +241,8 @@ signals:
 private:
     int m_unreadableCount = 0;
     void setUnreadableCount(int count) {
-        if (count == m_unreadableCount)
-            return;
-        m_unreadableCount = count;
-        emit unreadableCountChanged();
+        if (std::exchange(m_unreadableCount, count) != count)
+            emit unreadableCountChanged();
     }
     void setRunning(int delta);
     void rebuildDaily();

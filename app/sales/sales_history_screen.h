@@ -135,10 +135,8 @@ signals:
 private:
     int m_unreadableCount = 0;
     void setUnreadableCount(int count) {
-        if (count == m_unreadableCount)
-            return;
-        m_unreadableCount = count;
-        emit unreadableCountChanged();
+        if (std::exchange(m_unreadableCount, count) != count)
+            emit unreadableCountChanged();
     }
     void _showMessage(const QString& text);
     void setLoading(bool loading);

@@ -187,10 +187,8 @@ signals:
 private:
     int m_unreadableCount = 0;
     void setUnreadableCount(int count) {
-        if (count == m_unreadableCount)
-            return;
-        m_unreadableCount = count;
-        emit unreadableCountChanged();
+        if (std::exchange(m_unreadableCount, count) != count)
+            emit unreadableCountChanged();
     }
     std::string currentUserId() const;
     std::vector<const Product*> productsInStock() const;

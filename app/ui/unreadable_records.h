@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace ostrel {
 
 // "1 record could not be read." / "N records could not be read."; empty for none.
