@@ -215,3 +215,24 @@ TEST(SingleInstance, ASocketLeftByACopyThatDiedDoesNotBlockTheNextStart) {
     first.reset();
     EXPECT_FALSE(SingleInstance::askToRaise(folder.path(), 2000));
 }
+
+TEST(SingleInstance, AFolderTooDeepForASocketPathListensUnderANameDerivedFromIt) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString folder = base.filePath(QString(60, 'd') + "/" + QString(60, 'e'));
+    const QString name = SingleInstance::socketName(folder);
+    EXPECT_FALSE(name.contains('/')) << name.toStdString();
+    EXPECT_NE(name, SingleInstance::socketName(base.path() + "/other")) << "one name a folder";
+
+    auto first = SingleInstance::tryStart(folder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->listening());
+    int raises = 0;
+    first->setRaiseHandler([&] { ++raises; });
+    auto asked =
+        std::async(std::launch::async, [folder] { return SingleInstance::askToRaise(folder); });
+    ASSERT_TRUE(waitUntil(
+        [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(asked.get());
+    EXPECT_EQ(raises, 1);
+}
