@@ -89,4 +89,49 @@ TEST_F(CustomersViewTest, LoadsListsAndOpensEveryDialogWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
+// The list and the deleted customers' dialog say how many stored customers their reads left out.
+TEST_F(CustomersViewTest, SaysTheUnreadableCustomersOnTheListAndInTheDeletedDialog) {
+    member("owner", "");
+    seed(customer("1", "Ada"));
+    seed(customer("2", "Bola"));
+    auto bad = customer("3", "Chidi").toMap();
+    bad.set("name", 5);
+    put(customerPath("3"), bad);
+    auto gone = customer("98", "Gone").toMap();
+    gone.set("isDeleted", true);
+    put(customerPath("98"), gone);
+    gone.set("phone", cloud::Value(cloud::Array{}));
+    put(customerPath("99"), gone);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1000, 700);
+    QString errors;
+    auto host = customerstest::createCustomersHost(engine, window, &errors);
+    ASSERT_TRUE(host) << errors.toStdString();
+    window.show();
+    auto* screen = customerstest::screenOf(host.get());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    EXPECT_EQ(screen->rows().size(), 2);
+    // The list read reads the removed ones too (and leaves them out afterwards).
+    EXPECT_EQ(screen->unreadableNote(), "2 records could not be read.");
+    QQuickItem* note = nullptr;
+    for (auto* item : host->findChildren<QQuickItem*>("unreadableRecordsNote"))
+        if (item->isVisible())
+            note = item;
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->property("text").toString(), "2 records could not be read.");
+    shoot(window, "customers_unreadable");
+
+    screen->_showDeletedCustomers();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->deletedDialog()["open"].toBool(); }));
+    EXPECT_EQ(screen->deletedDialog()["rows"].toList().size(), 1);
+    EXPECT_EQ(screen->deletedDialog()["unreadableNote"].toString(), "1 record could not be read.");
+    shoot(window, "customers_deleted_unreadable");
+    screen->closeDeletedCustomers();
+    EXPECT_EQ(screen->deletedDialog()["unreadableNote"].toString(), "");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 }  // namespace
