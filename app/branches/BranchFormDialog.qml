@@ -31,16 +31,12 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 8
 
-        Label {
-            text: "Branch Name"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
-        TextField {
+        LabeledTextField {
+            label: "Branch Name"
             id: nameField
             objectName: "nameField"
             Layout.fillWidth: true
-            placeholderText: "e.g. Main Branch"
+            hint: "e.g. Main Branch"
             // Words capitalised as they are typed.
             onTextEdited: {
                 const capitalised = text.replace(/(^|\s)(\S)/g, (m, space, c) => space + c.toUpperCase());
@@ -51,13 +47,10 @@ ThemedDialog {
                 }
             }
         }
-        Label {
-            text: "Address"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
-        TextField {
+        LabeledTextField {
+            label: "Address"
             id: addressField
+            objectName: "addressField"
             Layout.fillWidth: true
             // Sentences capitalised.
             onTextEdited: {
@@ -69,34 +62,26 @@ ThemedDialog {
                 }
             }
         }
-        Label {
-            text: "Phone Number"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
-        TextField {
+        LabeledTextField {
+            label: "Phone Number"
             id: phoneField
+            objectName: "phoneField"
             Layout.fillWidth: true
             inputMethodHints: Qt.ImhDialableCharactersOnly
         }
-        Label {
-            text: "Email"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
-        TextField {
+        LabeledTextField {
+            label: "Email"
             id: emailField
+            objectName: "emailField"
             Layout.fillWidth: true
             inputMethodHints: Qt.ImhEmailCharactersOnly
         }
-        Label {
-            text: "Status"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
+        FieldCaption { text: "Status" }
         ComboBox {
             id: statusBox
+            objectName: "statusBox"
             Layout.fillWidth: true
+            Accessible.name: "Status"
             model: dialog.current.statusLabels
         }
     }

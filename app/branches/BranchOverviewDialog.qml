@@ -14,7 +14,6 @@ ThemedDialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(550, (parent ? parent.width : 550) - 32)
-    height: Math.min(implicitHeight, (parent ? parent.height : 700) - 48)
     closePolicy: Popup.NoAutoClose
     visible: current.open
     onOpened: closeButton.forceActiveFocus()
@@ -39,84 +38,77 @@ ThemedDialog {
         }
     }
 
-    ScrollView {
-        id: scroller
-        anchors.fill: parent
-        contentWidth: availableWidth
-        clip: true
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
 
-        ColumnLayout {
-            width: scroller.availableWidth
-            spacing: 10
-
-            Label {
-                text: dialog.current.heading || ""
-                font.pixelSize: 16
-                font.bold: true
-            }
-            Flow {
-                Layout.fillWidth: true
-                // Four 120-wide cards fit in one row of the full-width dialog.
-                spacing: 6
-                Repeater {
-                    model: dialog.current.counts || []
-                    BranchSummaryCard {
-                        required property var modelData
-                        icon: modelData.icon
-                        label: modelData.label
-                        count: modelData.count
-                    }
+        Label {
+            text: dialog.current.heading || ""
+            font.pixelSize: 16
+            font.bold: true
+        }
+        Flow {
+            Layout.fillWidth: true
+            // Four 120-wide cards fit in one row of the full-width dialog.
+            spacing: 6
+            Repeater {
+                model: dialog.current.counts || []
+                BranchSummaryCard {
+                    required property var modelData
+                    icon: modelData.icon
+                    label: modelData.label
+                    count: modelData.count
                 }
             }
-            Repeater {
-                model: dialog.current.sections || []
-                ColumnLayout {
-                    id: section
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 4
-                    Label {
-                        Layout.topMargin: 6
-                        text: section.modelData.title
-                        font.bold: true
-                        font.pixelSize: 15
-                    }
-                    Label {
-                        visible: section.modelData.lines.length === 0
-                        text: section.modelData.emptyText
-                        font.italic: true
-                        opacity: 0.7
-                    }
-                    Repeater {
-                        model: section.modelData.lines
-                        RowLayout {
-                            id: line
-                            required property var modelData
+        }
+        Repeater {
+            model: dialog.current.sections || []
+            ColumnLayout {
+                id: section
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    Layout.topMargin: 6
+                    text: section.modelData.title
+                    font.bold: true
+                    font.pixelSize: 15
+                }
+                Label {
+                    visible: section.modelData.lines.length === 0
+                    text: section.modelData.emptyText
+                    font.italic: true
+                    opacity: 0.7
+                }
+                Repeater {
+                    model: section.modelData.lines
+                    RowLayout {
+                        id: line
+                        required property var modelData
+                        Layout.fillWidth: true
+                        spacing: 12
+                        BranchIcon {
+                            name: line.modelData.icon
+                            size: 22
+                            color: Material.accent
+                        }
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 12
-                            BranchIcon {
-                                name: line.modelData.icon
-                                size: 22
-                                color: Material.accent
-                            }
-                            ColumnLayout {
+                            spacing: 0
+                            Label {
                                 Layout.fillWidth: true
-                                spacing: 0
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: line.modelData.title
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    visible: text.length > 0
-                                    text: line.modelData.subtitle
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    opacity: 0.7
-                                    elide: Text.ElideRight
-                                }
+                                text: line.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                text: line.modelData.subtitle
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                opacity: 0.7
+                                elide: Text.ElideRight
                             }
                         }
                     }

@@ -80,9 +80,9 @@ ThemedDialog {
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            SpinBox { id: hour; from: 0; to: 23; editable: true }
+            SpinBox { id: hour; objectName: "hourBox"; from: 0; to: 23; editable: true; Accessible.name: "Hour" }
             Label { text: ":" }
-            SpinBox { id: minute; from: 0; to: 59; editable: true }
+            SpinBox { id: minute; objectName: "minuteBox"; from: 0; to: 59; editable: true; Accessible.name: "Minute" }
         }
     }
 

@@ -29,11 +29,11 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 4
 
-        TextField {
+        LabeledTextField {
             id: titleField
             objectName: "titleField"
             Layout.fillWidth: true
-            placeholderText: "Announcement Title"
+            label: "Announcement Title"
             maximumLength: 100
         }
         Label {
@@ -42,18 +42,15 @@ ThemedDialog {
             color: AppTheme.colors.error
             font.pixelSize: 12
         }
-        ScrollView {
+        LabeledTextArea {
+            id: messageField
+            objectName: "messageField"
             Layout.fillWidth: true
             Layout.topMargin: 8
-            Layout.preferredHeight: Math.min(messageField.implicitHeight, 6 * 22 + 24)
-            TextArea {
-                id: messageField
-                objectName: "messageField"
-                placeholderText: "Announcement Message"
-                wrapMode: TextEdit.Wrap
-                // TextArea has no length limit of its own.
-                onTextChanged: if (length > 3000) remove(3000, length)
-            }
+            label: "Announcement Message"
+            lines: 2
+            maximumLines: 6
+            maximumLength: 3000
         }
         Label {
             visible: dialog.current.messageError !== ""

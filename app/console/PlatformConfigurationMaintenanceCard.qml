@@ -70,6 +70,7 @@ Pane {
                 id: message
                 objectName: "maintenanceMessageField"
                 placeholderText: "Maintenance Message"
+                placeholderTextColor: AppTheme.colors.onSurfaceVariant
                 Accessible.name: "Maintenance Message"
                 wrapMode: TextEdit.Wrap
                 text: card.screen.maintenanceMessage

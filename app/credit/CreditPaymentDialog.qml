@@ -19,11 +19,6 @@ ThemedDialog {
     visible: screen.paymentDialogOpen
     title: "Record Credit Payment"
 
-    FontMetrics {
-        id: noteMetrics
-        font: noteField.font
-    }
-
     // Fresh fields for every opening.
     onOpened: {
         amountField.text = "";
@@ -40,38 +35,23 @@ ThemedDialog {
             text: dialog.screen.dialogOutstandingText
             font.bold: true
         }
-        TextField {
+        LabeledTextField {
             id: amountField
             objectName: "amountField"
             Layout.fillWidth: true
-            placeholderText: "Payment Amount"
-            leftPadding: prefix.implicitWidth + 8
+            label: "Payment Amount"
+            prefix: "\u20A6 "
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onAccepted: dialog.screen.savePayment(amountField.text, noteField.text)
-            Label {
-                id: prefix
-                x: 0
-                y: amountField.topPadding
-                height: amountField.height - amountField.topPadding - amountField.bottomPadding
-                verticalAlignment: Text.AlignVCenter
-                font: amountField.font
-                text: "\u20A6 "
-                opacity: 0.8
-            }
         }
         // Two lines tall at most; a longer note scrolls.
-        ScrollView {
-            id: noteScroll
+        LabeledTextArea {
+            id: noteField
+            objectName: "noteField"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(noteField.implicitHeight,
-                                             noteField.topPadding + noteField.bottomPadding
-                                             + 2 * noteMetrics.lineSpacing + 4)
-            TextArea {
-                id: noteField
-                objectName: "noteField"
-                placeholderText: "Note (optional)"
-                wrapMode: TextEdit.Wrap
-            }
+            label: "Note (optional)"
+            lines: 1
+            maximumLines: 2
         }
         Label {
             objectName: "dialogError"

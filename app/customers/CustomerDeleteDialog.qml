@@ -46,17 +46,14 @@ ThemedDialog {
                 textFormat: Text.PlainText
             }
         }
-        Label {
-            text: "Reason for deletion"
-            font.pixelSize: 12
-            opacity: 0.7
-        }
-        TextArea {
+        LabeledTextArea {
             id: reasonField
+            objectName: "reasonField"
             Layout.fillWidth: true
-            Layout.preferredHeight: 3 * font.pixelSize * 1.6 + topPadding + bottomPadding
-            placeholderText: "Enter the reason for deleting this customer"
-            wrapMode: TextEdit.Wrap
+            label: "Reason for deletion"
+            hint: "Enter the reason for deleting this customer"
+            lines: 3
+            maximumLines: 3
         }
     }
 

@@ -31,27 +31,35 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 8
 
-        TextField {
+        LabeledTextField {
             id: nameField
+            objectName: "nameField"
             Layout.fillWidth: true
-            placeholderText: "Customer name"
+            label: "Customer name"
         }
-        TextField {
+        LabeledTextField {
             id: phoneField
+            objectName: "phoneField"
             Layout.fillWidth: true
-            placeholderText: "Phone number"
+            label: "Phone number"
             inputMethodHints: Qt.ImhDialableCharactersOnly
         }
-        TextField {
+        LabeledTextField {
             id: emailField
+            objectName: "emailField"
             Layout.fillWidth: true
-            placeholderText: "Email"
+            label: "Email"
             inputMethodHints: Qt.ImhEmailCharactersOnly
         }
-        TextField {
+        LabeledTextField {
             id: addressField
+            objectName: "addressField"
             Layout.fillWidth: true
-            placeholderText: "Address"
+            label: "Address"
+        }
+        FieldCaption {
+            visible: dialog.current.branchMode === "choice"
+            text: "Branch"
         }
         RowLayout {
             Layout.fillWidth: true
@@ -60,15 +68,19 @@ ThemedDialog {
                 name: "store"
                 color: Material.foreground
             }
-            TextField {
+            // Its name always shown: the field is never empty.
+            LabeledTextField {
+                objectName: "branchField"
                 Layout.fillWidth: true
                 visible: dialog.current.branchMode === "fixed"
                 readOnly: true
-                placeholderText: "Branch"
+                label: "Branch"
                 text: dialog.current.fixedBranchName
             }
             ComboBox {
+                objectName: "branchBox"
                 Layout.fillWidth: true
+                Accessible.name: "Branch"
                 visible: dialog.current.branchMode === "choice"
                 model: dialog.current.branchNames
                 currentIndex: dialog.current.branchIndex

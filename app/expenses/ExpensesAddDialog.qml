@@ -29,21 +29,22 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 8
 
-        TextField {
+        LabeledTextField {
             id: titleField
             objectName: "titleField"
             Layout.fillWidth: true
-            placeholderText: "Expense title"
+            label: "Expense title"
         }
-        Label { text: "Category"; font.pixelSize: 12; opacity: 0.75 }
+        FieldCaption { text: "Category" }
         ComboBox {
             objectName: "categoryBox"
             Layout.fillWidth: true
+            Accessible.name: "Category"
             model: dialog.screen.categories
             currentIndex: dialog.screen.addDialogCategoryIndex
             onActivated: index => dialog.screen.chooseCategory(index)
         }
-        Label { text: "Branch"; font.pixelSize: 12; opacity: 0.75 }
+        FieldCaption { text: "Branch" }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -54,6 +55,7 @@ ThemedDialog {
             ComboBox {
                 objectName: "branchBox"
                 Layout.fillWidth: true
+                Accessible.name: "Branch"
                 visible: dialog.screen.canChooseBranch
                 model: dialog.screen.branchChoices
                 textRole: "name"
@@ -66,33 +68,24 @@ ThemedDialog {
                 Layout.fillWidth: true
                 visible: !dialog.screen.canChooseBranch
                 readOnly: true
+                Accessible.name: "Branch"
                 text: dialog.screen.assignedBranchLabel
             }
         }
-        TextField {
+        LabeledTextField {
             id: amountField
             objectName: "amountField"
             Layout.fillWidth: true
-            placeholderText: "Amount"
+            label: "Amount"
+            prefix: "\u20a6 "
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            leftPadding: prefix.implicitWidth
-            Label {
-                id: prefix
-                y: amountField.topPadding
-                text: "\u20a6 "
-                font: amountField.font
-                color: amountField.color
-            }
         }
-        TextArea {
+        LabeledTextArea {
             id: notesField
             objectName: "notesField"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(implicitHeight,
-                                             lines.height * 3 + topPadding + bottomPadding)
-            placeholderText: "Notes"
-            wrapMode: TextEdit.Wrap
-            FontMetrics { id: lines; font: notesField.font }
+            label: "Notes"
+            lines: 3
         }
     }
 

@@ -27,11 +27,12 @@ Item {
         onAboutToShow: quantityField.text = ""
         onOpened: quantityField.forceActiveFocus()
         onClosed: if (dialogs.screen.restockDialogOpen) dialogs.screen.cancelRestock()
-        TextField {
+        LabeledTextField {
             id: quantityField
             objectName: "quantityField"
             width: parent.width
-            placeholderText: "Quantity to add (Enter quantity)"
+            label: "Quantity to add"
+            hint: "Enter quantity"
             inputMethodHints: Qt.ImhDigitsOnly
         }
         footer: DialogButtonBox {
@@ -57,10 +58,12 @@ Item {
         onClosed: if (dialogs.screen.assignDialogOpen) dialogs.screen.cancelAssign()
         ColumnLayout {
             width: parent.width
-            Label { text: "Branch"; font.pixelSize: 12 }
+            FieldCaption { text: "Branch" }
             ComboBox {
                 id: branchBox
+                objectName: "branchBox"
                 Layout.fillWidth: true
+                Accessible.name: "Branch"
                 model: dialogs.screen.branchChoices
                 textRole: "name"
                 displayText: currentIndex < 0 ? "" : currentText

@@ -13,7 +13,7 @@ ThemedDialog {
 
     title: "Add Product"
     modal: true
-    anchors.centerIn: parent
+    anchors.centerIn: Overlay.overlay
     width: Math.min(parent ? parent.width - 40 : 480, 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: if (screen && screen.addDialogOpen) screen.cancelAddDialog()
@@ -40,39 +40,46 @@ ThemedDialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: 6
-        TextField { id: nameField; objectName: "nameField"; placeholderText: "Product name"; Layout.fillWidth: true }
-        TextField { id: descriptionField; placeholderText: "Description"; Layout.fillWidth: true }
-        TextField {
+        LabeledTextField { id: nameField; objectName: "nameField"; label: "Product name"; Layout.fillWidth: true }
+        LabeledTextField { id: descriptionField; objectName: "descriptionField"; label: "Description"; Layout.fillWidth: true }
+        LabeledTextField {
             id: buyingField
             objectName: "buyingField"
-            placeholderText: "\u20a6 Buying price"
+            label: "Buying price"
+            prefix: "\u20a6 "
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             Layout.fillWidth: true
         }
-        TextField {
+        LabeledTextField {
             id: sellingField
             objectName: "sellingField"
-            placeholderText: "\u20a6 Selling price"
+            label: "Selling price"
+            prefix: "\u20a6 "
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             Layout.fillWidth: true
         }
-        TextField {
+        LabeledTextField {
             id: stockField
             objectName: "stockField"
-            placeholderText: "Stock quantity"
+            label: "Stock quantity"
             inputMethodHints: Qt.ImhDigitsOnly
             Layout.fillWidth: true
         }
-        Label { text: "Low stock warning level"; font.pixelSize: 12 }
-        TextField {
+        LabeledTextField {
             id: lowStockField
+            objectName: "lowStockField"
+            label: "Low stock warning level"
             inputMethodHints: Qt.ImhDigitsOnly
             Layout.fillWidth: true
         }
-        Label { text: dialog.screen && dialog.screen.canChooseBranch ? "Location" : "Branch"; font.pixelSize: 12 }
+        FieldCaption {
+            visible: dialog.screen && dialog.screen.canChooseBranch
+            text: "Location"
+        }
         ComboBox {
             id: branchBox
             objectName: "locationBox"
+            Accessible.name: "Location"
             visible: dialog.screen && dialog.screen.canChooseBranch
             model: dialog.screen ? dialog.screen.branchChoices : []
             textRole: "name"
@@ -80,9 +87,11 @@ ThemedDialog {
             Layout.fillWidth: true
             onActivated: index => dialog.chosenBranchId = model[index].id
         }
-        TextField {
+        LabeledTextField {
+            objectName: "assignedBranchField"
             visible: dialog.screen && !dialog.screen.canChooseBranch
             readOnly: true
+            label: "Branch"
             text: dialog.screen ? dialog.screen.assignedBranchLabel : ""
             Layout.fillWidth: true
         }

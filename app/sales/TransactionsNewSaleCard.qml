@@ -11,14 +11,6 @@ Pane {
 
     required property var screen
 
-    component FieldName: Label {
-        Layout.fillWidth: true
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        font.pixelSize: 12
-        color: AppTheme.colors.onSurfaceVariant
-    }
-
     Material.elevation: 2
     padding: 20
 
@@ -48,7 +40,7 @@ Pane {
                 // Shares 1 : 2 of the free width in the row.
                 Layout.preferredWidth: inputs.wide ? 1 * inputs.share : -1
                 spacing: 4
-                FieldName { text: "Customer" }
+                FieldCaption { text: "Customer" }
                 ComboBox {
                     id: customerBox
                     objectName: "saleCustomer"
@@ -74,7 +66,7 @@ Pane {
                 Layout.fillWidth: true
                 Layout.preferredWidth: inputs.wide ? 2 * inputs.share : -1
                 spacing: 4
-                FieldName { text: "Product" }
+                FieldCaption { text: "Product" }
                 ComboBox {
                     id: productBox
                     objectName: "saleProduct"
@@ -100,12 +92,13 @@ Pane {
                 Layout.fillWidth: !inputs.wide
                 Layout.preferredWidth: inputs.wide ? 180 : -1
                 spacing: 4
-                FieldName { text: "Quantity" }
+                FieldCaption { text: "Quantity" }
                 TextField {
                     objectName: "saleQuantity"
                     Layout.fillWidth: true
                     Accessible.name: "Quantity"
                     placeholderText: "Quantity"
+                    placeholderTextColor: AppTheme.colors.onSurfaceVariant
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: card.screen.quantityText
                     onTextEdited: card.screen.quantityText = text

@@ -22,26 +22,21 @@ AccountDeletionRequestDialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Label {
-            text: dialog.screen.texts.reasonLabel
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            opacity: 0.75
-        }
+        FieldCaption { text: dialog.screen.texts.reasonLabel }
         ComboBox {
             id: reasonBox
             objectName: "reasonBox"
+            Accessible.name: dialog.screen.texts.reasonLabel
             model: dialog.screen.closureReasons
             currentIndex: 0
             Layout.fillWidth: true
         }
-        TextArea {
+        LabeledTextArea {
             id: detailsField
             objectName: "detailsField"
-            placeholderText: dialog.screen.texts.detailsLabel
-            wrapMode: TextEdit.Wrap
-            // Three lines.
-            Layout.preferredHeight: font.pixelSize * 3 * 1.4 + topPadding + bottomPadding
+            label: dialog.screen.texts.detailsLabel
+            lines: 3
+            maximumLines: 3
             Layout.fillWidth: true
         }
         Label {
@@ -50,10 +45,10 @@ AccountDeletionRequestDialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        TextField {
+        LabeledTextField {
             id: confirmField
             objectName: "confirmField"
-            placeholderText: dialog.screen.texts.confirmLabel
+            label: dialog.screen.texts.confirmLabel
             inputMethodHints: Qt.ImhUppercaseOnly
             Layout.fillWidth: true
             onAccepted: dialog.screen.scheduleClosure(reasonBox.currentIndex, detailsField.text,

@@ -22,10 +22,10 @@ AccountDeletionRequestDialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        TextField {
+        LabeledTextField {
             objectName: "emailField"
             text: dialog.screen.verifyEmail
-            placeholderText: dialog.screen.texts.email
+            label: dialog.screen.texts.email
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             enabled: !dialog.screen.verifyBusy
             Layout.fillWidth: true
@@ -34,11 +34,11 @@ AccountDeletionRequestDialog {
             spacing: 4
             Layout.fillWidth: true
 
-            TextField {
+            LabeledTextField {
                 id: passwordField
                 objectName: "passwordField"
                 property bool shown: false
-                placeholderText: dialog.screen.texts.password
+                label: dialog.screen.texts.password
                 echoMode: shown ? TextInput.Normal : TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 enabled: !dialog.screen.verifyBusy

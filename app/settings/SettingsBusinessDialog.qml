@@ -18,7 +18,6 @@ ThemedDialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(480, (parent ? parent.width : 480) - 32)
-    height: Math.min(implicitHeight, (parent ? parent.height : 700) - 32)
     closePolicy: Popup.NoAutoClose
     visible: current.open
     title: "Business Information"
@@ -31,82 +30,71 @@ ThemedDialog {
         fields.itemAt(0).forceActiveFocus();
     }
 
-    ScrollView {
-        anchors.fill: parent
-        contentWidth: availableWidth
-        ColumnLayout {
-            width: parent.width
-            spacing: 10
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 110
-                Layout.preferredHeight: 110
-                radius: 16
-                color: "transparent"
-                border.color: AppTheme.colors.outlineVariant
-                clip: true
-                Image {
-                    id: logo
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    fillMode: Image.PreserveAspectFit
-                    source: dialog.screen.logoUrl.trim() !== "" ? dialog.screen.logoUrl : ""
-                    asynchronous: true
-                }
-                SettingsIcon {
-                    anchors.centerIn: parent
-                    width: 40
-                    height: 40
-                    visible: logo.status !== Image.Ready
-                    name: logo.status === Image.Error ? "business" : "add_photo"
-                    opacity: 0.7
-                }
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 110
+            Layout.preferredHeight: 110
+            radius: 16
+            color: "transparent"
+            border.color: AppTheme.colors.outlineVariant
+            clip: true
+            Image {
+                id: logo
+                anchors.fill: parent
+                anchors.margins: 4
+                fillMode: Image.PreserveAspectFit
+                source: dialog.screen.logoUrl.trim() !== "" ? dialog.screen.logoUrl : ""
+                asynchronous: true
             }
-            Button {
-                Layout.alignment: Qt.AlignHCenter
-                visible: dialog.screen.canChangeLogo
-                enabled: !dialog.screen.uploading
-                text: dialog.screen.logoButtonText
-                onClicked: dialog.screen.changeLogo()
-                BusyIndicator {
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 24
-                    height: 24
-                    running: dialog.screen.uploading
-                    visible: running
-                }
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                visible: !dialog.screen.canChangeLogo
-                text: "Only the company owner can change the logo."
+            SettingsIcon {
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                visible: logo.status !== Image.Ready
+                name: logo.status === Image.Error ? "business" : "add_photo"
                 opacity: 0.7
             }
-            Repeater {
-                id: fields
-                model: dialog.labels.length
-                ColumnLayout {
-                    required property int index
-                    property alias text: field.text
-                    function forceActiveFocus() { field.forceActiveFocus(); }
-                    Layout.fillWidth: true
-                    spacing: 0
-                    Label { text: dialog.labels[index]; font.pixelSize: 12; opacity: 0.7 }
-                    TextField {
-                        id: field
-                        Layout.fillWidth: true
-                        inputMethodHints: dialog.hints[index]
-                    }
-                }
+        }
+        Button {
+            Layout.alignment: Qt.AlignHCenter
+            visible: dialog.screen.canChangeLogo
+            enabled: !dialog.screen.uploading
+            text: dialog.screen.logoButtonText
+            onClicked: dialog.screen.changeLogo()
+            BusyIndicator {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                running: dialog.screen.uploading
+                visible: running
             }
-            Label { text: "Business Address"; font.pixelSize: 12; opacity: 0.7 }
-            TextArea {
-                id: addressField
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            visible: !dialog.screen.canChangeLogo
+            text: "Only the company owner can change the logo."
+            opacity: 0.7
+        }
+        Repeater {
+            id: fields
+            model: dialog.labels.length
+            LabeledTextField {
+                required property int index
                 Layout.fillWidth: true
-                Layout.preferredHeight: 2 * font.pixelSize * 1.6 + topPadding + bottomPadding
-                wrapMode: TextEdit.Wrap
+                label: dialog.labels[index]
+                inputMethodHints: dialog.hints[index]
             }
+        }
+        LabeledTextArea {
+            id: addressField
+            objectName: "businessAddressField"
+            Layout.fillWidth: true
+            label: "Business Address"
+            lines: 2
         }
     }
 

@@ -24,10 +24,12 @@ ThemedDialog {
 
     ColumnLayout {
         anchors.fill: parent
-        Label { text: "Select Currency"; font.pixelSize: 12; opacity: 0.7 }
+        FieldCaption { text: "Select Currency" }
         ComboBox {
             id: codeBox
+            objectName: "currencyBox"
             Layout.fillWidth: true
+            Accessible.name: "Select Currency"
             model: dialog.current.codes
         }
     }

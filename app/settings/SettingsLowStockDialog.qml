@@ -24,11 +24,12 @@ ThemedDialog {
 
     ColumnLayout {
         anchors.fill: parent
-        Label { text: "Default Low Stock Limit"; font.pixelSize: 12; opacity: 0.7 }
-        TextField {
+        LabeledTextField {
             id: limitField
+            objectName: "limitField"
             Layout.fillWidth: true
-            placeholderText: "Example: 5"
+            label: "Default Low Stock Limit"
+            hint: "Example: 5"
             inputMethodHints: Qt.ImhDigitsOnly
         }
     }

@@ -132,6 +132,9 @@ Page {
                             id: replyField
                             objectName: "replyField"
                             placeholderText: details.texts.replyHint
+                            // The style's faint hint reads below 3:1.
+                            placeholderTextColor: AppTheme.colors.onSurfaceVariant
+                            Accessible.name: details.texts.replyHeading
                             wrapMode: TextEdit.Wrap
                             textFormat: TextEdit.PlainText
                             text: details.reply

@@ -60,33 +60,30 @@ Page {
                     wrapMode: Text.Wrap
                     opacity: 0.8
                 }
-                TextField {
+                LabeledTextField {
                     id: subjectField
                     objectName: "subjectField"
                     Layout.fillWidth: true
-                    placeholderText: form.texts.subjectLabel
-                    ToolTip.text: form.texts.subjectHint
-                    ToolTip.visible: activeFocus && text.length === 0
+                    label: form.texts.subjectLabel
+                    hint: form.texts.subjectHint
                     text: form.subject
                     onTextEdited: form.subject = text
                     Component.onCompleted: forceActiveFocus()
                     Keys.onReturnPressed: messageField.forceActiveFocus()
                     Keys.onEnterPressed: messageField.forceActiveFocus()
                 }
-                ScrollView {
+                // Up to seven lines, then it scrolls.
+                LabeledTextArea {
+                    id: messageField
+                    objectName: "messageField"
                     Layout.fillWidth: true
-                    // Up to seven lines, then it scrolls.
-                    Layout.preferredHeight: Math.min(messageField.implicitHeight,
-                                                     messageField.font.pixelSize * 1.45 * 7 + 28)
-                    TextArea {
-                        id: messageField
-                        objectName: "messageField"
-                        placeholderText: form.texts.messageHint
-                        wrapMode: TextEdit.Wrap
-                        textFormat: TextEdit.PlainText
-                        text: form.message
-                        onTextChanged: if (text !== form.message) form.message = text
-                    }
+                    label: form.texts.messageLabel
+                    hint: form.texts.messageHint
+                    lines: 2
+                    maximumLines: 7
+                    textFormat: TextEdit.PlainText
+                    text: form.message
+                    onTextChanged: if (text !== form.message) form.message = text
                 }
                 SupportFilledButton {
                     objectName: "submitButton"

@@ -34,16 +34,16 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 8
 
-        Label { text: "Full Name"; font.pixelSize: 12; opacity: 0.7 }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
             CompanyUsersIcon { name: "person"; size: 20; color: Material.hintTextColor }
-            TextField {
+            LabeledTextField {
                 id: nameField
                 objectName: "nameField"
                 Layout.fillWidth: true
-                placeholderText: "Enter user's name"
+                label: "Full Name"
+                hint: "Enter user's name"
                 onTextEdited: {
                     const capitalised = text.replace(/(^|\s)(\S)/g, (m, space, c) => space + c.toUpperCase());
                     if (capitalised !== text) {
@@ -54,20 +54,20 @@ ThemedDialog {
                 }
             }
         }
-        Label { text: "Email Address"; font.pixelSize: 12; opacity: 0.7 }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
             CompanyUsersIcon { name: "email"; size: 20; color: Material.hintTextColor }
-            TextField {
+            LabeledTextField {
                 id: emailField
                 objectName: "emailField"
                 Layout.fillWidth: true
-                placeholderText: "Enter user's email"
+                label: "Email Address"
+                hint: "Enter user's email"
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             }
         }
-        Label { text: "Role"; font.pixelSize: 12; opacity: 0.7 }
+        FieldCaption { text: "Role" }
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -76,6 +76,7 @@ ThemedDialog {
                 id: roleBox
                 objectName: "roleBox"
                 Layout.fillWidth: true
+                Accessible.name: "Role"
                 model: dialog.screen.roleLabels
             }
         }

@@ -29,17 +29,18 @@ ThemedDialog {
         anchors.fill: parent
         spacing: 8
 
-        Label { text: "Name"; font.pixelSize: 12; opacity: 0.7 }
-        TextField {
+        LabeledTextField {
             id: nameField
             objectName: "nameField"
             Layout.fillWidth: true
+            label: "Name"
         }
-        Label { text: "Role"; font.pixelSize: 12; opacity: 0.7 }
+        FieldCaption { text: "Role" }
         ComboBox {
             id: roleBox
             objectName: "roleBox"
             Layout.fillWidth: true
+            Accessible.name: "Role"
             model: dialog.screen.roleLabels
         }
         CompanyUsersWorkplaceField {

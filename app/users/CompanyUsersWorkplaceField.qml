@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Ostrel.App
 
 // The workplace of the add and edit dialogs: a list with the company first when the company
 // has branches, else a read-only box naming the company.
@@ -15,11 +16,7 @@ ColumnLayout {
 
     spacing: 4
 
-    Label {
-        text: "Workplace"
-        font.pixelSize: 12
-        opacity: 0.7
-    }
+    FieldCaption { text: "Workplace" }
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
@@ -32,6 +29,7 @@ ColumnLayout {
             id: box
             objectName: "workplaceBox"
             Layout.fillWidth: true
+            Accessible.name: "Workplace"
             visible: field.screen.hasBranches
             model: field.screen.workplaceLabels
             currentIndex: field.currentIndex
@@ -43,6 +41,7 @@ ColumnLayout {
             Layout.fillWidth: true
             visible: !field.screen.hasBranches
             readOnly: true
+            Accessible.name: "Workplace"
             text: field.fixedText
         }
     }

@@ -1,0 +1,234 @@
+// The screens' dialogs in small windows: each fits in the window or scrolls its content with a
+// bar in sight, its buttons lie inside the window, and a filled field still shows its name.
+// With OSTREL_SHOT_DIR set (under xvfb-run) every dialog is saved there for a look.
+#include <QMetaObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <cloud/app.h>
+#include <connectivity/scripted_monitor.h>
+#include <prefs/preferences.h>
+
+#include "models/customer.h"
+#include "service_fixture.h"
+#include "services/connectivity_service.h"
+#include "support/screen_view_host.h"
+
+namespace {
+
+struct DialogCase {
+    const char* name;
+    const char* view;
+    // Opens the dialog on the view's screen object.
+    std::function<void(QObject* screen)> open;
+    // How many fields with a name of their own the dialog holds at least.
+    int labelledFields;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+void call(QObject* screen, const char* method) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(screen, method)) << method;
+}
+
+const DialogCase kCases[] = {
+    {"AddProduct", "ProductsScreenView.qml", [](QObject* s) { call(s, "_addProduct"); }, 6},
+    {"AddCustomer", "CustomersScreenView.qml", [](QObject* s) { call(s, "_addCustomer"); }, 4},
+    {"DeleteCustomer", "CustomersScreenView.qml",
+     [](QObject* s) { ASSERT_TRUE(QMetaObject::invokeMethod(s, "_deleteCustomer", Q_ARG(int, 0))); },
+     1},
+    {"AddExpense", "ExpensesScreenView.qml", [](QObject* s) { call(s, "_addExpense"); }, 3},
+    {"AddBranch", "BranchesScreenView.qml",
+     [](QObject* s) { ASSERT_TRUE(QMetaObject::invokeMethod(s, "_showBranchDialog", Q_ARG(QString, {}))); },
+     4},
+    {"AddCompanyUser", "CompanyUsersScreenView.qml",
+     [](QObject* s) { call(s, "_showAddUserDialog"); }, 2},
+    {"BusinessInformation", "SettingsScreenView.qml",
+     [](QObject* s) {
+         s->setProperty("role", "owner");
+         call(s, "_showBusinessInformation");
+     },
+     6},
+    {"LowStockSettings", "SettingsScreenView.qml",
+     [](QObject* s) {
+         s->setProperty("role", "owner");
+         call(s, "_showLowStockSettings");
+     },
+     1},
+    {"CreateAnnouncement", "PlatformAnnouncementsScreenView.qml",
+     [](QObject* s) { call(s, "_createAnnouncement"); }, 2},
+};
+
+struct WindowSize {
+    int width;
+    int height;
+};
+// The laptop's 1280 x 720, a narrow window of the same height, and one lower than any form.
+const WindowSize kSizes[] = {{1280, 720}, {600, 720}, {600, 420}};
+
+class DialogLayoutTest : public testsupport::ServiceFixture,
+                         public ::testing::WithParamInterface<DialogCase> {
+protected:
+    DialogLayoutTest() {
+        cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
+        prefs::Preferences::setInstanceForTesting(
+            prefs::Preferences::openForTesting(dir.filePath("preferences.json")));
+        ostrel::ConnectivityService::setMonitorForTesting(
+            std::make_shared<connectivity::ScriptedMonitor>());
+        // The owner of a company with branches and a customer, who is also a platform owner.
+        const std::string uid = signIn("owner@example.com");
+        setProfile({{"companyId", "c1"}, {"role", "owner"}, {"name", "Ngozi"}});
+        put("companies/c1", {{"ownerId", uid}, {"companyName", "Mama Nkechi"}, {"name", "Mama Nkechi"}});
+        put("companies/c1/members/" + uid, {{"userId", uid}, {"role", "owner"}, {"status", "active"}});
+        put("companies/c1/branches/b1", {{"name", "Ikeja"}, {"status", "active"}});
+        put("companies/c1/branches/b2", {{"name", "Yaba"}, {"status", "active"}});
+        put("companies/c1/customers/k1", ostrel::Customer(ostrel::Customer::Fields{
+                                              .id = "k1",
+                                              .name = "Adaeze Okafor",
+                                              .phone = "0802",
+                                              .email = "ada@example.com",
+                                              .address = "Lagos",
+                                              .createdAt = ostrel::DateTime::now(),
+                                              .branchId = "b1",
+                                          })
+                                              .toMap());
+        put("platformOwners/" + uid, {{"role", "platform_owner"}});
+    }
+    ~DialogLayoutTest() override {
+        ostrel::ConnectivityService::resetForTesting();
+        prefs::Preferences::resetInstanceForTesting();
+        cloud::App::resetDefault();
+    }
+
+    // The shown dialog's item in the window's overlay, or null.
+    static QQuickItem* shownDialog(QQuickWindow& window) {
+        for (QQuickItem* child : window.contentItem()->childItems()) {
+            if (!child->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem* popup : child->childItems()) {
+                if (popup->isVisible() && popup->parent() && popup->parent()->inherits("QQuickDialog"))
+                    return popup;
+            }
+        }
+        return nullptr;
+    }
+
+    static void collect(QQuickItem* item, const std::function<void(QQuickItem*)>& visit) {
+        visit(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child, visit);
+    }
+
+    static void shoot(QQuickWindow& window, const QString& name) {
+        const QString shots = qEnvironmentVariable("OSTREL_SHOT_DIR");
+        if (!shots.isEmpty())
+            window.grabWindow().save(shots + "/dialog-" + name + ".png");
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
+    const DialogCase& dialogCase = GetParam();
+    for (const WindowSize size : kSizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        QQmlEngine engine;
+        QQuickWindow window;
+        window.resize(size.width, size.height);
+        QString errors;
+        auto host = testsupport::createScreenHost(engine, window, dialogCase.view, &errors);
+        ASSERT_TRUE(host) << errors.toStdString();
+        window.show();
+        QQuickItem* view = testsupport::hostedView(host.get());
+        ASSERT_NE(view, nullptr);
+        auto* screen = view->property("screen").value<QObject*>();
+        ASSERT_NE(screen, nullptr);
+        testsupport::waitUntil([&] { return !screen->property("loading").toBool(); });
+        testsupport::drainEvents(std::chrono::milliseconds(200));
+
+        dialogCase.open(screen);
+        QQuickItem* popup = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (popup = shownDialog(window)) != nullptr; }))
+            << "the dialog did not open";
+        // Its opening transition ends.
+        testsupport::drainEvents(std::chrono::milliseconds(400));
+        const QRectF inWindow(0, 0, window.width(), window.height());
+        const QString shot = QStringLiteral("%1-%2x%3").arg(dialogCase.name).arg(size.width).arg(size.height);
+        shoot(window, shot);
+
+        const QRectF frame = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()));
+        EXPECT_TRUE(inWindow.contains(frame)) << "the dialog leaves the window";
+
+        auto* footer = popup->parent()->property("footer").value<QQuickItem*>();
+        ASSERT_NE(footer, nullptr);
+        int buttons = 0;
+        collect(footer, [&](QQuickItem* item) {
+            if (!item->inherits("QQuickAbstractButton") || !item->isVisible())
+                return;
+            ++buttons;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_TRUE(inWindow.contains(box))
+                << "button \"" << item->property("text").toString().toStdString() << "\" at "
+                << box.y() << ".." << box.bottom() << " is cut off";
+        });
+        EXPECT_GT(buttons, 0);
+
+        // Content taller than its room scrolls, and says so with a bar.
+        QQuickItem* scroller = nullptr;
+        QQuickItem* bar = nullptr;
+        collect(popup, [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("dialogScroller"))
+                scroller = item;
+            if (item->objectName() == QLatin1String("dialogScrollBar"))
+                bar = item;
+        });
+        ASSERT_NE(scroller, nullptr);
+        ASSERT_NE(bar, nullptr);
+        const bool overflows =
+            scroller->property("contentHeight").toDouble() > scroller->height() + 0.5;
+        EXPECT_EQ(bar->isVisible(), overflows) << "content " << scroller->property("contentHeight").toDouble()
+                                               << " in " << scroller->height();
+
+        // Every field with a name of its own keeps the name in sight once filled.
+        int labelled = 0;
+        collect(popup, [&](QQuickItem* item) {
+            if (!item->isVisible() || item->property("floated").isNull() ||
+                item->property("label").toString().isEmpty())
+                return;
+            ++labelled;
+            const QString label = item->property("label").toString();
+            QObject* input = item->property("area").value<QObject*>();
+            if (!input)
+                input = item;
+            if (input->property("readOnly").toBool())
+                return;
+            input->setProperty("text", "12");
+            testsupport::drainEvents();
+            QQuickItem* name = nullptr;
+            collect(item, [&](QQuickItem* i) {
+                if (i->objectName() == QLatin1String("fieldLabel"))
+                    name = i;
+            });
+            ASSERT_NE(name, nullptr) << label.toStdString();
+            EXPECT_TRUE(name->isVisible()) << label.toStdString();
+            EXPECT_EQ(name->property("text").toString(), label);
+            EXPECT_NE(input->property("placeholderText").toString(), label) << label.toStdString();
+        });
+        EXPECT_GE(labelled, dialogCase.labelledFields);
+        shoot(window, shot + "-filled");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
