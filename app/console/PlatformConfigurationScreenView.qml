@@ -92,7 +92,7 @@ Item {
                 contentHeight: form.implicitHeight + 48
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: PageScrollBar {}
 
                 ColumnLayout {
                     id: form

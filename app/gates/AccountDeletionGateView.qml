@@ -59,7 +59,7 @@ Item {
             contentWidth: width
             contentHeight: Math.max(height, card.height + 48)
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {}
 
             Pane {
                 id: card

@@ -72,7 +72,7 @@ Item {
             contentWidth: width
             contentHeight: Math.max(height, content.implicitHeight + 48)
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {}
 
             ColumnLayout {
                 id: content

@@ -56,7 +56,7 @@ Page {
         clip: true
         spacing: 10
         model: printer.printers
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: PageScrollBar {}
 
         header: Item {
             width: list.width

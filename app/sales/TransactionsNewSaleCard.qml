@@ -158,6 +158,7 @@ Pane {
 
     TransactionsDueDatePicker {
         id: picker
+        objectName: "dueDatePicker"
         first: card.screen.dueDateFirst
         last: card.screen.dueDateLast
         onPicked: date => card.screen.setDueDate(date)

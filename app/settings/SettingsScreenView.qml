@@ -96,7 +96,7 @@ Item {
                 font.letterSpacing: 3
                 opacity: 0.6
             }
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PageScrollBar {}
         }
     }
 

@@ -29,7 +29,7 @@ Page {
         anchors.fill: parent
         contentHeight: content.implicitHeight + 32
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: PageScrollBar {}
 
         Pane {
             id: content

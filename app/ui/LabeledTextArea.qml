@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import Ostrel.App
 
@@ -54,7 +55,9 @@ ScrollView {
                            remove(field.maximumLength, length)
     }
 
-    Label {
+    // The name belongs to the field as its placeholder does, and is drawn as one: it is not a
+    // text of its own beside the field's accessible name.
+    PlaceholderText {
         objectName: "fieldLabel"
         parent: field
         x: field.leftPadding
@@ -64,7 +67,9 @@ ScrollView {
         text: field.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
+        font.family: area.font.family
         font.pixelSize: 12
+        renderType: area.renderType
         color: area.activeFocus ? field.Material.accentColor : AppTheme.colors.onSurfaceVariant
     }
 }

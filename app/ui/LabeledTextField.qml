@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import Ostrel.App
 
@@ -23,7 +24,9 @@ TextField {
     leftPadding: prefixText.visible ? prefixText.implicitWidth : 0
     Accessible.name: label
 
-    Label {
+    // The name belongs to the field as its placeholder does, and is drawn as one: it is not a
+    // text of its own beside the field's accessible name.
+    PlaceholderText {
         objectName: "fieldLabel"
         x: 0
         y: 4
@@ -32,7 +35,9 @@ TextField {
         text: field.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
+        font.family: field.font.family
         font.pixelSize: 12
+        renderType: field.renderType
         color: field.activeFocus ? field.Material.accentColor : AppTheme.colors.onSurfaceVariant
     }
 

@@ -264,9 +264,6 @@ protected:
             const QString text = item->property("text").toString().trimmed();
             if (text.isEmpty() || !shown(item))
                 continue;
-            // A field's hint is not read here: the style draws it faint on purpose.
-            if (item->inherits("QQuickPlaceholderText"))
-                continue;
             if (item->inherits("QQuickText") && item->property("textFormat").toInt() == 1)
                 continue;  // rich text brings its own colours
             if (top && !top->isAncestorOf(item))

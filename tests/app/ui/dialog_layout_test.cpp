@@ -40,6 +40,19 @@ void call(QObject* screen, const char* method) {
     ASSERT_TRUE(QMetaObject::invokeMethod(screen, method)) << method;
 }
 
+// A dialog that its view opens itself (a date picker): opened by its object name.
+QQuickItem* g_view = nullptr;
+void openNamed(const char* name) {
+    QObject* dialog = g_view ? g_view->findChild<QObject*>(name) : nullptr;
+    ASSERT_NE(dialog, nullptr) << name;
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "open")) << name;
+}
+
+void asOwner(QObject* settings, const char* method) {
+    settings->setProperty("role", "owner");
+    call(settings, method);
+}
+
 const DialogCase kCases[] = {
     {"AddProduct", "ProductsScreenView.qml", [](QObject* s) { call(s, "_addProduct"); }, 6},
     {"AddCustomer", "CustomersScreenView.qml", [](QObject* s) { call(s, "_addCustomer"); }, 4},
@@ -52,18 +65,27 @@ const DialogCase kCases[] = {
      4},
     {"AddCompanyUser", "CompanyUsersScreenView.qml",
      [](QObject* s) { call(s, "_showAddUserDialog"); }, 2},
+    {"DeletedCustomers", "CustomersScreenView.qml",
+     [](QObject* s) { call(s, "_showDeletedCustomers"); }, 0},
+    {"BranchOverview", "BranchesScreenView.qml",
+     [](QObject* s) {
+         // Its branch comes from the page's live list.
+         ASSERT_TRUE(testsupport::waitUntil([&] { return s->property("cards").toList().size() == 2; }));
+         ASSERT_TRUE(QMetaObject::invokeMethod(s, "_showBranchOverview", Q_ARG(QString, "b1")));
+     },
+     0},
     {"BusinessInformation", "SettingsScreenView.qml",
-     [](QObject* s) {
-         s->setProperty("role", "owner");
-         call(s, "_showBusinessInformation");
-     },
-     6},
+     [](QObject* s) { asOwner(s, "_showBusinessInformation"); }, 6},
     {"LowStockSettings", "SettingsScreenView.qml",
-     [](QObject* s) {
-         s->setProperty("role", "owner");
-         call(s, "_showLowStockSettings");
-     },
-     1},
+     [](QObject* s) { asOwner(s, "_showLowStockSettings"); }, 1},
+    {"Appearance", "SettingsScreenView.qml", [](QObject* s) { asOwner(s, "_showThemeSettings"); }, 0},
+    {"Currency", "SettingsScreenView.qml", [](QObject* s) { asOwner(s, "_showCurrencySettings"); }, 0},
+    {"DataManagement", "SettingsScreenView.qml",
+     [](QObject* s) { asOwner(s, "_showDataManagement"); }, 0},
+    {"About", "SettingsScreenView.qml", [](QObject* s) { asOwner(s, "_showAboutOstrelApp"); }, 0},
+    {"ReportsDatePicker", "ReportsScreenView.qml", [](QObject*) { openNamed("datePicker"); }, 0},
+    {"SaleDueDatePicker", "TransactionsScreenView.qml", [](QObject*) { openNamed("dueDatePicker"); },
+     0},
     {"CreateAnnouncement", "PlatformAnnouncementsScreenView.qml",
      [](QObject* s) { call(s, "_createAnnouncement"); }, 2},
 };
@@ -89,8 +111,11 @@ protected:
         setProfile({{"companyId", "c1"}, {"role", "owner"}, {"name", "Ngozi"}});
         put("companies/c1", {{"ownerId", uid}, {"companyName", "Mama Nkechi"}, {"name", "Mama Nkechi"}});
         put("companies/c1/members/" + uid, {{"userId", uid}, {"role", "owner"}, {"status", "active"}});
-        put("companies/c1/branches/b1", {{"name", "Ikeja"}, {"status", "active"}});
-        put("companies/c1/branches/b2", {{"name", "Yaba"}, {"status", "active"}});
+        const auto created = cloud::Timestamp::fromMillisecondsSinceEpoch(1772700000000LL);
+        put("companies/c1/branches/b1",
+            {{"id", "b1"}, {"name", "Ikeja"}, {"status", "active"}, {"createdAt", created}});
+        put("companies/c1/branches/b2",
+            {{"id", "b2"}, {"name", "Yaba"}, {"status", "active"}, {"createdAt", created}});
         put("companies/c1/customers/k1", ostrel::Customer(ostrel::Customer::Fields{
                                               .id = "k1",
                                               .name = "Adaeze Okafor",
@@ -155,12 +180,15 @@ TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
         testsupport::waitUntil([&] { return !screen->property("loading").toBool(); });
         testsupport::drainEvents(std::chrono::milliseconds(200));
 
+        g_view = view;
         dialogCase.open(screen);
+        g_view = nullptr;
         QQuickItem* popup = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (popup = shownDialog(window)) != nullptr; }))
             << "the dialog did not open";
-        // Its opening transition ends.
-        testsupport::drainEvents(std::chrono::milliseconds(400));
+        // Its opening transition ends, and with it what the dialog does on opening.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return popup->parent()->property("opened").toBool(); }));
+        testsupport::drainEvents(std::chrono::milliseconds(100));
         const QRectF inWindow(0, 0, window.width(), window.height());
         const QString shot = QStringLiteral("%1-%2x%3").arg(dialogCase.name).arg(size.width).arg(size.height);
         shoot(window, shot);
