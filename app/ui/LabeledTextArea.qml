@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import Ostrel.App
 
@@ -55,9 +54,8 @@ ScrollView {
                            remove(field.maximumLength, length)
     }
 
-    // The name belongs to the field as its placeholder does, and is drawn as one: it is not a
-    // text of its own beside the field's accessible name.
-    PlaceholderText {
+    // The name lies on the frame, above the scrolling text; a press on it goes to the text.
+    Label {
         objectName: "fieldLabel"
         parent: field
         x: field.leftPadding
@@ -67,9 +65,10 @@ ScrollView {
         text: field.label
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font.family: area.font.family
         font.pixelSize: 12
-        renderType: area.renderType
         color: area.activeFocus ? field.Material.accentColor : AppTheme.colors.onSurfaceVariant
+        TapHandler {
+            onTapped: area.forceActiveFocus()
+        }
     }
 }

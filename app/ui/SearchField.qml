@@ -18,6 +18,8 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     color: AppTheme.colors.onSurface
     placeholderTextColor: AppTheme.colors.onSurfaceVariant
+    // Its hint names it (what is searched), also for assistive tools.
+    Accessible.name: placeholderText
     selectionColor: AppTheme.colors.primary
     selectedTextColor: AppTheme.colors.onPrimary
     Material.accent: AppTheme.colors.primary

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,12 @@ void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 
 void call(QObject* screen, const char* method) {
     ASSERT_TRUE(QMetaObject::invokeMethod(screen, method)) << method;
+}
+
+QStringList* g_warnings = nullptr;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (g_warnings && type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings->append(text);
 }
 
 // A dialog that its view opens itself (a date picker): opened by its object name.
@@ -127,8 +134,12 @@ protected:
                                           })
                                               .toMap());
         put("platformOwners/" + uid, {{"role", "platform_owner"}});
+        g_warnings = &warnings;
+        m_previous = qInstallMessageHandler(&recordWarnings);
     }
     ~DialogLayoutTest() override {
+        qInstallMessageHandler(m_previous);
+        g_warnings = nullptr;
         ostrel::ConnectivityService::resetForTesting();
         prefs::Preferences::resetInstanceForTesting();
         cloud::App::resetDefault();
@@ -160,6 +171,10 @@ protected:
     }
 
     QTemporaryDir dir;
+    QStringList warnings;
+
+private:
+    QtMessageHandler m_previous = nullptr;
 };
 
 TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
@@ -254,6 +269,7 @@ TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
         EXPECT_GE(labelled, dialogCase.labelledFields);
         shoot(window, shot + "-filled");
     }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLayoutTest, ::testing::ValuesIn(kCases),
