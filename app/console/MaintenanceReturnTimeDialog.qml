@@ -78,11 +78,32 @@ ThemedDialog {
                     dialog.chosen = date;
             }
         }
+        // The time boxes give up width before they would leave a narrow dialog.
         RowLayout {
-            Layout.alignment: Qt.AlignHCenter
-            SpinBox { id: hour; objectName: "hourBox"; from: 0; to: 23; editable: true; Accessible.name: "Hour" }
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            SpinBox {
+                id: hour
+                objectName: "hourBox"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                from: 0
+                to: 23
+                editable: true
+                Accessible.name: "Hour"
+            }
             Label { text: ":" }
-            SpinBox { id: minute; objectName: "minuteBox"; from: 0; to: 59; editable: true; Accessible.name: "Minute" }
+            SpinBox {
+                id: minute
+                objectName: "minuteBox"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                from: 0
+                to: 59
+                editable: true
+                Accessible.name: "Minute"
+            }
+            Item { Layout.fillWidth: true }
         }
     }
 

@@ -95,6 +95,8 @@ const DialogCase kCases[] = {
      0},
     {"CreateAnnouncement", "PlatformAnnouncementsScreenView.qml",
      [](QObject* s) { call(s, "_createAnnouncement"); }, 2},
+    {"MaintenanceReturnTime", "PlatformConfigurationScreenView.qml",
+     [](QObject* s) { call(s, "_selectMaintenanceReturnTime"); }, 0},
 };
 
 struct WindowSize {
@@ -224,6 +226,20 @@ TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
                 << box.y() << ".." << box.bottom() << " is cut off";
         });
         EXPECT_GT(buttons, 0);
+
+        // No text and no control of the content sticks out at the sides (a shadow may).
+        collect(popup->parent()->property("contentItem").value<QQuickItem*>(), [&](QQuickItem* item) {
+            const bool content = item->inherits("QQuickText") || item->inherits("QQuickControl") ||
+                                 item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+            if (!content || !item->isVisible() || item->width() <= 0 ||
+                item->objectName() == QLatin1String("dialogScrollBar"))
+                return;
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_TRUE(box.left() >= frame.left() - 0.5 && box.right() <= frame.right() + 0.5)
+                << item->metaObject()->className() << " \"" << item->property("text").toString().toStdString()
+                << "\" spans " << box.left() << ".." << box.right() << " in a dialog of "
+                << frame.left() << ".." << frame.right();
+        });
 
         // Content taller than its room scrolls, and says so with a bar.
         QQuickItem* scroller = nullptr;

@@ -1,6 +1,7 @@
 // Shows one dialog of the account deletion request for a look (not a test): run under
 // xvfb-run. Arguments: the dialog (warning, verify, choice, transfer, closure, scheduled,
-// noAdmin, closureRefused), the window width, "dark", and a PNG path to save the window to and quit.
+// noAdmin, closureRefused), the window width, "dark", a PNG path to save the window to and quit,
+// and the window height.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     const int width = argc > 2 ? QString(argv[2]).toInt() : 1280;
     const bool dark = argc > 3 && QString(argv[3]) == "dark";
     const QString shot = argc > 4 ? argv[4] : QString();
+    const int height = argc > 5 ? QString(argv[5]).toInt() : 800;
 
     cloud::embedded::EmbeddedOptions options;
     options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
 
     QQmlEngine engine;
     QQuickWindow window;
-    window.resize(width, 800);
+    window.resize(width, height);
     QString errors;
     auto host = testsupport::createScreenHost(engine, window,
                                               QStringLiteral("AccountDeletionRequestView.qml"),
