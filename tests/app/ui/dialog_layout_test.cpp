@@ -1,6 +1,7 @@
 // The screens' dialogs in small windows: each fits in the window or scrolls its content with a
 // bar in sight, its buttons lie inside the window, and a filled field still shows its name.
 // With OSTREL_SHOT_DIR set (under xvfb-run) every dialog is saved there for a look.
+#include <QColor>
 #include <QMetaObject>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -36,6 +39,16 @@ struct DialogCase {
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+// WCAG contrast of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 void call(QObject* screen, const char* method) {
     ASSERT_TRUE(QMetaObject::invokeMethod(screen, method)) << method;
@@ -256,6 +269,25 @@ TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
             scroller->property("contentHeight").toDouble() > scroller->height() + 0.5;
         EXPECT_EQ(bar->isVisible(), overflows) << "content " << scroller->property("contentHeight").toDouble()
                                                << " in " << scroller->height();
+
+        // Every field's hint reads at 3:1 at least on the dialog.
+        auto* background = popup->parent()->property("background").value<QQuickItem*>();
+        ASSERT_NE(background, nullptr);
+        const QColor ground = background->property("color").value<QColor>();
+        collect(popup, [&](QQuickItem* item) {
+            const QVariant hint = item->property("placeholderTextColor");
+            if (!item->isVisible() || !hint.isValid())
+                return;
+            QColor color = hint.value<QColor>();
+            // A see-through hint is drawn over the ground.
+            const double a = color.alphaF();
+            color = QColor::fromRgbF(a * color.redF() + (1 - a) * ground.redF(),
+                                     a * color.greenF() + (1 - a) * ground.greenF(),
+                                     a * color.blueF() + (1 - a) * ground.blueF());
+            EXPECT_GE(contrast(color, ground), 3.0)
+                << item->property("placeholderText").toString().toStdString() << ": "
+                << color.name().toStdString() << " on " << ground.name().toStdString();
+        });
 
         // Every field with a name of its own keeps the name in sight once filled.
         int labelled = 0;
