@@ -85,6 +85,21 @@ const DialogCase kCases[] = {
      4},
     {"AddCompanyUser", "CompanyUsersScreenView.qml",
      [](QObject* s) { call(s, "_showAddUserDialog"); }, 2},
+    {"CompanyUserDetails", "CompanyUsersScreenView.qml",
+     [](QObject* s) { ASSERT_TRUE(QMetaObject::invokeMethod(s, "_showUserDetails", Q_ARG(QString, "m2"))); },
+     0},
+    {"EditCompanyUser", "CompanyUsersScreenView.qml",
+     [](QObject* s) { ASSERT_TRUE(QMetaObject::invokeMethod(s, "_showEditUserDialog", Q_ARG(QString, "m2"))); },
+     1},
+    {"DeleteCompanyUser", "CompanyUsersScreenView.qml",
+     [](QObject* s) { ASSERT_TRUE(QMetaObject::invokeMethod(s, "_confirmDeleteUser", Q_ARG(QString, "m2"))); },
+     0},
+    {"DeleteBranch", "BranchesScreenView.qml",
+     [](QObject* s) {
+         ASSERT_TRUE(testsupport::waitUntil([&] { return s->property("cards").toList().size() == 2; }));
+         ASSERT_TRUE(QMetaObject::invokeMethod(s, "_deleteBranch", Q_ARG(QString, "b2")));
+     },
+     0},
     {"DeletedCustomers", "CustomersScreenView.qml",
      [](QObject* s) { call(s, "_showDeletedCustomers"); }, 0},
     {"BranchOverview", "BranchesScreenView.qml",
@@ -148,6 +163,12 @@ protected:
                                               .branchId = "b1",
                                           })
                                               .toMap());
+        put("companies/c1/members/m2", {{"userId", "u2"},
+                                         {"name", "Kemi Adeyemi"},
+                                         {"email", "kemi@example.com"},
+                                         {"role", "admin"},
+                                         {"status", "active"},
+                                         {"branchId", "b1"}});
         put("platformOwners/" + uid, {{"role", "platform_owner"}});
         g_warnings = &warnings;
         m_previous = qInstallMessageHandler(&recordWarnings);
