@@ -323,8 +323,15 @@ TEST_P(DialogLayoutTest, FitsOrScrollsKeepsItsButtonsAndItsFieldNames) {
                 input = item;
             if (input->property("readOnly").toBool())
                 return;
+            // Reached with the keyboard, it scrolls into the dialog's view.
+            ASSERT_TRUE(QMetaObject::invokeMethod(input, "forceActiveFocus"));
             input->setProperty("text", "12");
             testsupport::drainEvents();
+            const QRectF view = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_TRUE(box.top() >= view.top() - 0.5 && box.bottom() <= view.bottom() + 0.5)
+                << label.toStdString() << " at " << box.top() << ".." << box.bottom() << " out of "
+                << view.top() << ".." << view.bottom();
             QQuickItem* name = nullptr;
             collect(item, [&](QQuickItem* i) {
                 if (i->objectName() == QLatin1String("fieldLabel"))
