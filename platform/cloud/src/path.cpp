@@ -69,7 +69,7 @@ std::optional<std::string> ResourcePath::problem() const {
     return std::nullopt;
 }
 
-FieldPath::FieldPath(std::string_view dotted) {
+FieldPath::FieldPath(std::string_view dotted) : m_dotted(true) {
     size_t start = 0;
     while (true) {
         size_t dot = dotted.find('.', start);
@@ -115,6 +115,9 @@ std::optional<std::string> FieldPath::problem() const {
         if (p.empty())
             return "invalid field path \"" + toString() + "\": empty field name";
     }
+    if (m_dotted && toString().find_first_of("~*/[]") != std::string::npos)
+        return "invalid field path \"" + toString() +
+               "\": it must not contain '~', '*', '/', '[' or ']'";
     return std::nullopt;
 }
 

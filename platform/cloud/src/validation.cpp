@@ -152,10 +152,6 @@ std::optional<Exception> checkWrite(const Write& write) {
                     return invalid(*p);
                 if (!validUtf8(k))
                     return invalid("a field name is not valid UTF-8");
-                // A dotted text cannot carry these unquoted.
-                if (k.find_first_of("~*/[]") != std::string::npos)
-                    return invalid("invalid field path \"" + k +
-                                   "\": it must not contain '~', '*', '/', '[' or ']'");
                 if (auto err = checkValue(v, k, Context{true, false}, 1))
                     return err;
                 paths.push_back(field.parts());

@@ -285,6 +285,32 @@ TEST_P(ClientLibraryTest, EqualityWithNullOrNaNMatchesTheNullOrNaNFields) {
     EXPECT_EQ(rec.lastIds(), (Ids{"null", "nullOther"}));
 }
 
+// A dotted text cannot name these fields (it is refused), but a path given by its segments
+// can: it is sent quoted.
+TEST_P(ClientLibraryTest, FieldNamesWithReservedCharactersAreReachedBySegments) {
+    put("r/p1", {{"a~b", 1}, {"m", Map{{"x/y", 2}, {"[0]", "z"}}}});
+    put("r/p2", {{"a~b", 1}, {"m", Map{{"x/y", 1}}}});
+    put("r/p3", {{"a~b", 2}, {"m", Map{{"x/y", 3}}}});
+    auto r = db().collection("r");
+    const std::vector<QueryCase> filters = {
+        {"a top-level name with \"~\"", r.where(FieldPath::fromSegments({"a~b"}), 1),
+         {"p1", "p2"},
+         R"({"fieldFilter":{"field":{"fieldPath":"`a~b`"},"op":"EQUAL",
+                            "value":{"integerValue":"1"}}})"},
+        {"a nested name with \"[\" and \"]\"", r.where(FieldPath::fromSegments({"m", "[0]"}), "z"),
+         {"p1"},
+         R"({"fieldFilter":{"field":{"fieldPath":"m.`[0]`"},"op":"EQUAL",
+                            "value":{"stringValue":"z"}}})"},
+    };
+    checkQueries(filters, "where");
+    const std::vector<QueryCase> orders = {
+        {"a nested name with \"/\"", r.orderBy(FieldPath::fromSegments({"m", "x/y"}), true),
+         {"p3", "p1", "p2"},
+         R"([{"field":{"fieldPath":"m.`x/y`"},"direction":"DESCENDING"}])"},
+    };
+    checkQueries(orders, "orderBy");
+}
+
 CONFORMANCE_SUITE(ClientLibraryTest);
 
 }  // namespace

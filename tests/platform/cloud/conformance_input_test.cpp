@@ -251,11 +251,27 @@ TEST_P(InputTest, InvalidQueryOptionsAreRefused) {
         {"ordering by an empty field name", users.orderBy("")},
         {"a limit of zero", users.limit(0)},
         {"a negative limit", users.limit(-1)},
+        // A dotted field path cannot carry these unquoted, in a filter or an order.
+        {"a filter on a field path with \"~\"", users.where("a~b", "A")},
+        {"a filter on a field path with \"*\"", users.where("a*b", "A")},
+        {"a filter on a field path with \"[\"", users.where("a[b", "A")},
+        {"a filter on a field path with \"]\" in its second part", users.where("m.a]b", "A")},
+        {"a filter on a field path with \"/\"", users.where("a/b", "A")},
+        {"a second filter on a field path with \"~\"", users.where("name", "A").where("~", 1)},
+        {"ordering by a field path with \"~\"", users.orderBy("a~b")},
+        {"ordering by a field path with \"*\"", users.orderBy("*")},
+        {"ordering by a field path with \"[\"", users.orderBy("a[0]")},
+        {"ordering by a field path with \"/\" after a valid order",
+         users.orderBy("name").orderBy("m.a/b", true)},
     };
+    const auto callsBefore = harness().backendCalls();
     for (const auto& [name, query] : cases) {
         SCOPED_TRACE(name);
         conformance::expectCloudError(
             [](cloud::Query q) -> QCoro::Task<void> { co_await q.get(); }(query),
+            cloud::codes::kInvalidArgument);
+        conformance::expectCloudError(
+            [](cloud::Query q) -> QCoro::Task<void> { co_await q.count().get(); }(query),
             cloud::codes::kInvalidArgument);
         conformance::QueryRecorder rec;
         auto reg = query.addSnapshotListener(rec.onNext(), rec.onError());
@@ -263,6 +279,14 @@ TEST_P(InputTest, InvalidQueryOptionsAreRefused) {
         EXPECT_EQ(rec.errors[0].code(), cloud::codes::kInvalidArgument);
         EXPECT_TRUE(rec.results.empty());
     }
+    conformance::expectCloudError(
+        [](cloud::Query q) -> QCoro::Task<void> {
+            std::vector<cloud::AggregateField> fields{cloud::AggregateField::sum("a~b")};
+            auto summing = q.aggregate(std::move(fields));
+            co_await summing.get();
+        }(users),
+        cloud::codes::kInvalidArgument);
+    EXPECT_EQ(harness().backendCalls(), callsBefore) << "a refused query reached the backend";
 }
 
 TEST_P(InputTest, ValuesThatCannotBeStoredAreRefusedByEveryWritePath) {

@@ -42,7 +42,8 @@ std::optional<std::string> segmentProblem(std::string_view id);
 class FieldPath {
 public:
     FieldPath() = default;
-    // "a.b" names field b inside map a.
+    // "a.b" names field b inside map a. A dotted text cannot hold '~', '*', '/', '[' or ']'
+    // (problem() says so); fromSegments takes any names.
     FieldPath(const char* dotted) : FieldPath(std::string_view(dotted)) {}
     FieldPath(std::string_view dotted);
     FieldPath(const std::string& dotted) : FieldPath(std::string_view(dotted)) {}
@@ -54,11 +55,15 @@ public:
     std::string toString() const;
     std::optional<std::string> problem() const;
 
-    bool operator==(const FieldPath&) const = default;
+    // The same field, however it was written.
+    bool operator==(const FieldPath& o) const {
+        return m_parts == o.m_parts && m_documentId == o.m_documentId;
+    }
 
 private:
     std::vector<std::string> m_parts;
     bool m_documentId = false;
+    bool m_dotted = false;
 };
 
 }  // namespace cloud
