@@ -77,9 +77,11 @@ struct ScreenFixture : benchbackend::Backend {
         const std::string email = benchbackend::freshEmail("screens");
         const std::string uid =
             async::waitFor(auth.createUserWithEmailAndPassword(email, "secret123")).uid();
+        // The company first: under the access rules a profile names only a company it owns.
+        async::waitFor(
+            db.doc("companies/c1").set(Map{{"companyName", "Bench Stores"}, {"ownerId", uid}}));
         async::waitFor(db.doc("users/" + uid).set(
             Map{{"companyId", "c1"}, {"role", "owner"}, {"name", "Bench Owner"}}));
-        async::waitFor(db.doc("companies/c1").set(Map{{"companyName", "Bench Stores"}}));
         async::waitFor(db.doc("companies/c1/branches/b1").set(Map{{"name", "Main Street"}}));
         auto batch = db.batch();
         for (int i = 0; i < 20; ++i) {

@@ -73,8 +73,7 @@ void BM_RecordOnlineSale(benchmark::State& state) {
                                           .productId = "p1", .productName = "Rice", .quantity = 1,
                                           .unitPrice = 100.0, .totalAmount = 100.0,
                                           .date = ostrel::DateTime::now(), .branchId = "b1"});
-        const std::string number = async::waitFor(f.service->generateInvoiceNumber());
-        benchmark::DoNotOptimize(async::waitFor(f.service->recordOnlineSale("0801", number, sale)));
+        benchmark::DoNotOptimize(async::waitFor(f.service->recordOnlineSale("0801", sale)));
     }
 }
 BENCHMARK(BM_RecordOnlineSale)

@@ -172,27 +172,8 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineSale(Customer customer, Product
     QPointer<TransactionsScreen> self(this);
     std::shared_ptr<DatabaseService> service = _databaseService;
 
-    // No number, no sale: nothing is written before the number is drawn. The draw, the sale
-    // and its activity record read the profile once.
-    std::string invoiceNumber;
-    std::exception_ptr failure;
-    DatabaseService::ProfileScope profileScope;
-    try {
-        if (!service)
-            throw ServiceError(messages::kNotLoggedIn);
-        profileScope = service->profileScope();
-        auto drawing = service->generateInvoiceNumber();
-        invoiceNumber = co_await drawing;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        log("INVOICE NUMBER ERROR: " + errorText(failure));
-        if (self)
-            _showMessage(text(kInvoiceNumberError, failure));
-        co_return;
-    }
-
+    // The number is drawn inside the sale's own transaction: no number, no sale, and a sale
+    // that fails uses no number. The sale and its activity record read the profile once.
     BusinessTransaction sale = buildSale(customer, product, quantity, saleDate, saleId, total);
     if (self && !findProduct(product.id())) {
         _showMessage(kProductNotFound);
@@ -201,26 +182,36 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineSale(Customer customer, Product
 
     gates::logBlock({"SALE SAVE: RECORDING SALE", "PRODUCT ID: " + product.id(),
                      "PRODUCT NAME: " + product.name(), "PRODUCT BRANCH ID: " + product.branchId(),
-                     "TRANSACTION ID: " + sale.id(), "INVOICE NUMBER: " + invoiceNumber},
+                     "TRANSACTION ID: " + sale.id()},
                     42);
-    Product written;
+    DatabaseService::OnlineSale written;
+    std::exception_ptr failure;
+    bool numberFailed = false;
     try {
-        auto recording = service->recordOnlineSale(customer.phone(), invoiceNumber, sale);
+        if (!service)
+            throw ServiceError(messages::kNotLoggedIn);
+        const auto profileScope = service->profileScope();
+        auto recording = service->recordOnlineSale(customer.phone(), sale);
         written = co_await recording;
+    } catch (const InvoiceNumberError& e) {
+        failure = e.cause();
+        numberFailed = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        log("SALE SAVE ERROR: " + errorText(failure));
+        log((numberFailed ? "INVOICE NUMBER ERROR: " : "SALE SAVE ERROR: ") + errorText(failure));
         if (self)
-            _showMessage(text(kSaveError, failure));
+            _showMessage(text(numberFailed ? kInvoiceNumberError : kSaveError, failure));
         co_return;
     }
+    const std::string& invoiceNumber = written.invoiceNumber;
+    log("INVOICE NUMBER: " + invoiceNumber);
     log("SALE SAVE SUCCESS");
     if (!self)
         co_return;
     // The stock as the store holds it now, other tills' sales included.
-    applySale(written, sale);
+    applySale(written.product, sale);
     setQuantityText(QStringLiteral("1"));
     _showMessage(QString::fromStdString(kSaleSaved + invoiceNumber));
 }

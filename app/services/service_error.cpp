@@ -19,6 +19,9 @@ std::string errorText(std::exception_ptr error) {
     return "unknown error";
 }
 
+InvoiceNumberError::InvoiceNumberError(std::exception_ptr cause)
+    : std::runtime_error(errorText(cause)), m_cause(std::move(cause)) {}
+
 std::string withoutExceptionPrefix(std::string text) {
     static const std::string prefix = "Exception: ";
     if (auto at = text.find(prefix); at != std::string::npos)

@@ -15,6 +15,17 @@ public:
     std::string message() const { return what(); }
 };
 
+// A sale refused because its invoice number could not be drawn; `cause` says why, and what()
+// is its errorText.
+class InvoiceNumberError : public std::runtime_error {
+public:
+    explicit InvoiceNumberError(std::exception_ptr cause);
+    std::exception_ptr cause() const { return m_cause; }
+
+private:
+    std::exception_ptr m_cause;
+};
+
 // The text of an error as screens and the debug console show it: "Exception: " + message for
 // the system's own errors, "[code] message" for the cloud client's, what() for anything else.
 std::string errorText(std::exception_ptr error);

@@ -134,12 +134,16 @@ public:
     // queued) keeps its stock, prices and name.
     [[nodiscard]] QCoro::Task<bool> createProductIfAbsent(Product product);
     [[nodiscard]] QCoro::Task<bool> createCustomerIfAbsent(Customer customer);
-    // An online cash or transfer sale with its drawn number: checks and lowers the stored stock
-    // and writes the sale (company and own copy) and its unpaid invoice in one transaction,
-    // then its activity record. Returns the product as written.
-    [[nodiscard]] QCoro::Task<Product> recordOnlineSale(std::string customerPhone,
-                                                        std::string invoiceNumber,
-                                                        BusinessTransaction transaction);
+    // An online cash or transfer sale: checks and lowers the stored stock, draws the invoice
+    // number and writes the counter, the sale (company and own copy) and its unpaid invoice in
+    // one transaction, then its activity record. A number that cannot be drawn fails with
+    // InvoiceNumberError, and a failed sale uses no number.
+    struct OnlineSale {
+        Product product;  // as written
+        std::string invoiceNumber;
+    };
+    [[nodiscard]] QCoro::Task<OnlineSale> recordOnlineSale(std::string customerPhone,
+                                                           BusinessTransaction transaction);
     // Adds `quantity` to the stored stock of one product in one transaction and returns the
     // product as written. A product without a branch, a missing product or a quantity that is
     // not positive fails before anything is written.

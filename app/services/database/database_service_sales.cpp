@@ -1,7 +1,8 @@
 // The online cash or transfer sale as one store transaction: the stock is read, checked and
-// lowered on the stored product (not on a screen's copy), and only this sale and its invoice
-// are written, so two tills can neither oversell nor overwrite each other's stock, and the
-// cost of a sale does not grow with the company's history.
+// lowered on the stored product (not on a screen's copy), the invoice number is drawn from
+// the counter read with it, and only this sale and its invoice are written, so two tills can
+// neither oversell, overwrite each other's stock nor print one number twice, and the cost of
+// a sale does not grow with the company's history.
 #include <QDebug>
 #include <QString>
 
@@ -17,6 +18,7 @@
 #include "models/invoice_item.h"
 #include "services/activity_records.h"
 #include "services/database/database_service.h"
+#include "services/database/invoice_counter.h"
 #include "services/database/writes_detail.h"
 
 namespace ostrel {
@@ -106,9 +108,8 @@ QCoro::Task<void> logCashSale(cloud::Firestore db, PerformerRead read, std::stri
 
 }  // namespace
 
-QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone,
-                                                       std::string invoiceNumber,
-                                                       BusinessTransaction transaction) {
+QCoro::Task<DatabaseService::OnlineSale> DatabaseService::recordOnlineSale(
+    std::string customerPhone, BusinessTransaction transaction) {
     auto* self = this;
     cloud::Firestore db = m_db;
     auto profile = co_await self->_getCurrentUserProfile();
@@ -125,13 +126,11 @@ QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone
     const auto companySale = company.collection(docs::kTransactions).doc(transaction.id());
     const auto ownCopy = user.collection(docs::kTransactions).doc(transaction.id());
     const auto invoiceDoc = user.collection(docs::kInvoices).doc(transaction.id());
-    const cloud::Map invoice = unpaidInvoice(transaction, invoiceNumber, customerPhone).toMap();
-    const cloud::Map sale = transaction.toMap();
-    const int64_t quantity = transaction.quantity();
+    const auto counter = detail::invoiceCounter(db, user, companyId);
 
-    auto handler = [productDoc, companySale, ownCopy, invoiceDoc, invoice, sale,
-                    quantity](cloud::Transaction& t) -> QCoro::Task<Product> {
-        std::vector<cloud::DocumentReference> refs{productDoc, companySale};
+    auto handler = [productDoc, companySale, ownCopy, invoiceDoc, counter, customerPhone,
+                    transaction](cloud::Transaction& t) -> QCoro::Task<OnlineSale> {
+        std::vector<cloud::DocumentReference> refs{productDoc, companySale, counter.ref};
         const auto snaps = co_await t.getAll(std::move(refs));
         const auto& productSnap = snaps[0];
         const auto& saleSnap = snaps[1];
@@ -140,23 +139,37 @@ QCoro::Task<Product> DatabaseService::recordOnlineSale(std::string customerPhone
         if (!productSnap.exists() || productSnap.data().empty())
             throw ServiceError(kProductNotFound);
         const Product current = storedProduct(productSnap, productDoc.id());
+        const int64_t quantity = transaction.quantity();
         if (current.stockQuantity() < quantity)
             throw ServiceError(kNotEnoughStock + std::to_string(current.stockQuantity()));
+
+        int64_t next = 0;
+        try {
+            auto drawing = detail::nextInvoiceValue(t, counter, snaps[2]);
+            next = co_await std::move(drawing);
+        } catch (...) {
+            throw InvoiceNumberError(std::current_exception());
+        }
+        OnlineSale out;
+        out.invoiceNumber = detail::invoiceNumberNow(next);
 
         Product::Fields updated = current.fields();
         updated.stockQuantity = current.stockQuantity() - quantity;
         cloud::Map stock;
         stock.set("stockQuantity", cloud::Value(updated.stockQuantity));
+        const cloud::Map sale = transaction.toMap();
         t.update(productDoc, std::move(stock));
+        t.set(counter.ref, detail::counterWrite(next), cloud::SetOptions::Merge());
         t.set(companySale, sale);
         t.set(ownCopy, sale);
-        t.set(invoiceDoc, invoice);
-        co_return Product(std::move(updated));
+        t.set(invoiceDoc, unpaidInvoice(transaction, out.invoiceNumber, customerPhone).toMap());
+        out.product = Product(std::move(updated));
+        co_return out;
     };
     // The performer's reads share the round trips of the sale's own.
     auto performerRead = readPerformer(self, std::move(profile), companyId, transaction.branchId());
     std::exception_ptr failure;
-    Product written;
+    OnlineSale written;
     try {
         written = co_await db.runTransaction(handler);
     } catch (...) {

@@ -3,22 +3,16 @@
 // writing, so a re-run after contention sees the current state and takes the time anew.
 #include "models/account_documents.h"
 #include "services/database/database_service.h"
+#include "services/database/invoice_counter.h"
 #include "services/database/writes_detail.h"
-
-#include <QDate>
-#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <cloud/path.h>
 
 #include "models/field_rules.h"
 #include "models/invoice_item.h"
@@ -36,110 +30,8 @@ constexpr const char* kAccountNotFound = "Credit account could not be found.";
 constexpr const char* kNoOutstandingBalance = "This credit account has no outstanding balance.";
 constexpr const char* kAboveOutstandingBalance =
     "Payment cannot be greater than the outstanding balance.";
-// Only reachable through corrupted documents; a clear refusal beats a wrong number or sum.
-constexpr const char* kInvalidCounter = "The invoice counter holds an invalid value.";
+// Only reachable through a corrupted document; a clear refusal beats a wrong sum.
 constexpr const char* kInvalidBalance = "This credit account holds an invalid balance.";
-
-cloud::DocumentReference counterDocument(const cloud::DocumentReference& user) {
-    return user.collection("settings").doc("invoice");
-}
-
-// Where a draw takes its number: one counter for all accounts of a company, so that the owner
-// and the staff never print the same number; an account without a company keeps its own.
-// `seeds` are the accounts' own counters that a company counter not yet stored starts above.
-struct CounterSource {
-    cloud::DocumentReference counter;
-    std::vector<cloud::DocumentReference> seeds;
-};
-
-QCoro::Task<CounterSource> counterSourceFor(cloud::Firestore db, cloud::DocumentReference user,
-                                            std::string companyId) {
-    CounterSource source;
-    if (companyId.empty()) {
-        source.counter = counterDocument(user);
-        co_return source;
-    }
-    const auto company = docs::company(db, companyId);
-    source.counter = docs::companyInvoiceCounter(db, companyId);
-    auto probing = source.counter.get();
-    const auto existing = co_await std::move(probing);
-    if (existing.exists())
-        co_return source;
-
-    std::set<std::string> uids{user.id()};
-    auto companyReading = company.get();
-    const auto companySnap = co_await std::move(companyReading);
-    const std::string owner = fields::textForm(companySnap.data().get(docs::companyField::kOwnerId));
-    if (!owner.empty())
-        uids.insert(owner);
-    auto membersReading = company.collection(docs::kMembers).get();
-    const auto members = co_await std::move(membersReading);
-    for (const auto& member : members.docs()) {
-        const std::string uid = fields::textForm(member.data().get(docs::memberField::kUserId));
-        if (!uid.empty())
-            uids.insert(uid);
-    }
-    for (const auto& uid : uids) {
-        if (!cloud::segmentProblem(uid))
-            source.seeds.push_back(counterDocument(db.collection("users").doc(uid)));
-    }
-    co_return source;
-}
-
-int64_t nextCounterValue(const cloud::DocumentSnapshot& counter);
-
-// The next value of the source's counter, already read inside transaction `t` as `snap`.
-QCoro::Task<int64_t> drawNextAfter(cloud::Transaction& t, const CounterSource& source,
-                                   cloud::DocumentSnapshot snap) {
-    if (snap.exists() || source.seeds.empty())
-        co_return nextCounterValue(snap);
-    int64_t highest = 0;
-    for (const auto& seed : source.seeds) {
-        const auto seedSnap = co_await t.get(seed);
-        if (seedSnap.exists())
-            highest = std::max(highest, nextCounterValue(seedSnap) - 1);
-    }
-    co_return highest + 1;
-}
-
-// The next value of the source's counter, read inside transaction `t`.
-QCoro::Task<int64_t> drawNext(cloud::Transaction& t, const CounterSource& source) {
-    auto snap = co_await t.get(source.counter);
-    co_return co_await drawNextAfter(t, source, std::move(snap));
-}
-
-// `lastNumber` truncated, plus one; 1 without a numeric `lastNumber`. A value that cannot be
-// continued (non-finite, negative, at the integer limit) is refused rather than restarted,
-// since a restart would hand out numbers already printed on invoices.
-int64_t nextCounterValue(const cloud::DocumentSnapshot& counter) {
-    const cloud::Value& last = counter.data().get("lastNumber");
-    if (!last.isNumber())
-        return 1;
-    const std::optional<int64_t> value = last.isInteger()
-                                             ? std::optional<int64_t>(last.asInteger())
-                                             : fields::truncateToInt64(last.asDouble());
-    if (!value || *value < 0 || *value == std::numeric_limits<int64_t>::max())
-        throw ServiceError(kInvalidCounter);
-    return *value + 1;
-}
-
-int currentLocalYear() {
-    return DateTime::now().toLocal().toQDateTime().date().year();
-}
-
-std::string invoiceNumberFor(int year, int64_t counter) {
-    std::string digits = std::to_string(counter);
-    if (digits.size() < 6)
-        digits.insert(0, 6 - digits.size(), '0');
-    return "INV-" + std::to_string(year) + "-" + digits;
-}
-
-cloud::Map counterWrite(int64_t next) {
-    cloud::Map map;
-    map.set("lastNumber", cloud::Value(next));
-    map.set("updatedAt", cloud::Value::serverTimestamp());
-    return map;
-}
 
 // An amount in whole kobo (two decimals), or nothing when it is not finite or too large to
 // hold every kobo exactly.
@@ -157,7 +49,7 @@ struct SaleDocuments {
     cloud::DocumentReference marker;
     cloud::DocumentReference companySale;
     cloud::DocumentReference invoice;
-    CounterSource counter;
+    detail::InvoiceCounter counter;
     cloud::DocumentReference creditAccount;  // credit sales only
     cloud::DocumentReference creditEntry;    // credit sales only
 };
@@ -177,6 +69,7 @@ SaleDocuments saleDocuments(const cloud::Firestore& db, const cloud::DocumentRef
     docs.marker = user.collection("transactions").doc(sale.id());
     docs.companySale = company.collection("transactions").doc(sale.id());
     docs.invoice = user.collection("invoices").doc(sale.id());
+    docs.counter = detail::invoiceCounter(db, user, companyId);
     if (kind == SaleKind::Credit) {
         docs.creditAccount = company.collection("creditAccounts").doc(sale.customerId());
         docs.creditEntry = docs.creditAccount.collection("entries").doc(sale.id());
@@ -265,7 +158,7 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
                     sale](cloud::Transaction& t) -> QCoro::Task<std::string> {
         // Every document the sale depends on, in one read.
         std::vector<cloud::DocumentReference> refs{docs.product, docs.marker, docs.invoice,
-                                                   docs.counter.counter};
+                                                   docs.counter.ref};
         if (kind == SaleKind::Credit)
             refs.push_back(docs.creditAccount);
         const auto snaps = co_await t.getAll(std::move(refs));
@@ -295,15 +188,15 @@ QCoro::Task<std::string> recordSale(cloud::Firestore db, SaleDocuments docs, Sal
                 account = CreditAccount::fromMap(accountSnap.data());
         }
 
-        const int year = currentLocalYear();
-        const int64_t next = co_await drawNextAfter(t, docs.counter, counterSnap);
-        const std::string number = invoiceNumberFor(year, next);
+        auto drawing = detail::nextInvoiceValue(t, docs.counter, counterSnap);
+        const int64_t next = co_await std::move(drawing);
+        const std::string number = detail::invoiceNumberNow(next);
 
         const auto merge = cloud::SetOptions::Merge();
         cloud::Map stock;
         stock.set("stockQuantity", cloud::Value(available - sale.quantity()));
         t.update(docs.product, std::move(stock));
-        t.set(docs.counter.counter, counterWrite(next), merge);
+        t.set(docs.counter.ref, detail::counterWrite(next), merge);
         t.set(docs.marker, sale.toMap());
         t.set(docs.companySale, sale.toMap(), merge);
         if (kind == SaleKind::Credit) {
@@ -364,13 +257,14 @@ QCoro::Task<std::string> DatabaseService::generateInvoiceNumber() {
     const std::string companyId = profile.exists() ? companyIdOf(profile.data()) : "";
     if (!companyId.empty())
         detail::requireSegment("company", companyId);
-    auto locating = counterSourceFor(db, user, companyId);
-    const CounterSource source = co_await std::move(locating);
-    auto handler = [source](cloud::Transaction& t) -> QCoro::Task<std::string> {
-        const int year = currentLocalYear();
-        const int64_t next = co_await drawNext(t, source);
-        t.set(source.counter, counterWrite(next), cloud::SetOptions::Merge());
-        co_return invoiceNumberFor(year, next);
+    const auto counter = detail::invoiceCounter(db, user, companyId);
+    auto handler = [counter](cloud::Transaction& t) -> QCoro::Task<std::string> {
+        auto reading = t.get(counter.ref);
+        auto snap = co_await std::move(reading);
+        auto drawing = detail::nextInvoiceValue(t, counter, std::move(snap));
+        const int64_t next = co_await std::move(drawing);
+        t.set(counter.ref, detail::counterWrite(next), cloud::SetOptions::Merge());
+        co_return detail::invoiceNumberNow(next);
     };
     co_return co_await db.runTransaction(handler);
 }
@@ -385,8 +279,6 @@ QCoro::Task<std::string> DatabaseService::saveCreditSale(std::string customerPho
     if (companyId.empty())
         throw ServiceError(messages::kCompanyMissing);
     auto docs = saleDocuments(db, self->_userDocument(), companyId, transaction, SaleKind::Credit);
-    auto locating = counterSourceFor(db, self->_userDocument(), companyId);
-    docs.counter = co_await std::move(locating);
     auto task = recordSale(std::move(db), std::move(docs), SaleKind::Credit,
                            std::move(customerPhone), std::move(dueDate), std::move(transaction));
     co_return co_await std::move(task);
@@ -398,8 +290,6 @@ QCoro::Task<std::string> DatabaseService::saveOfflineSale(std::string customerPh
     cloud::Firestore db = m_db;
     const std::string companyId = co_await self->_companyId();
     auto docs = saleDocuments(db, self->_userDocument(), companyId, transaction, SaleKind::Offline);
-    auto locating = counterSourceFor(db, self->_userDocument(), companyId);
-    docs.counter = co_await std::move(locating);
     auto task = recordSale(std::move(db), std::move(docs), SaleKind::Offline,
                            std::move(customerPhone), std::nullopt, std::move(transaction));
     co_return co_await std::move(task);

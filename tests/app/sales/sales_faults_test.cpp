@@ -1,7 +1,11 @@
-// Sales that must not go wrong: two tills selling the last unit, a sale among a long history,
-// a failed invoice-number draw, an offline sale without a known company, damaged caches.
+// Sales that must not go wrong: two tills selling the last unit or selling at once, a sale
+// among a long history, a failed invoice-number draw or refused sale (no number used), an
+// offline sale without a known company, damaged caches.
+#include <QDate>
 #include <QDir>
 #include <QFile>
+
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -105,6 +109,69 @@ TEST_F(SaleFaultTest, StoreRefusalAfterTheDrawLeavesTheScreenAsItWas) {
     EXPECT_EQ(storedStock("p1"), 1);
     EXPECT_TRUE(screen->transactions().empty());
     EXPECT_EQ(count("users/" + uid + "/invoices"), 0u);
+}
+
+// The number is drawn inside the sale's transaction: a refused sale leaves the counter as it
+// was, and the next sale takes the number the refused one would have had.
+TEST_F(SaleFaultTest, ARefusedSaleUsesNoInvoiceNumber) {
+    owner();
+    seed(product("p1", 5));
+    seed(customer("k1"));
+    auto screen = open();
+    fill(*screen, "k1", "p1", "3");
+    put(companyPath("products/p1"), product("p1", 2).toMap());
+    save(*screen);
+    EXPECT_FALSE(exists(companyPath("settings/invoiceCounter")));
+
+    fill(*screen, "k1", "p1", "2");
+    save(*screen);
+    const std::string number = "INV-" + std::to_string(QDate::currentDate().year()) + "-000001";
+    EXPECT_EQ(messages().back(), QString::fromStdString(TransactionsScreen::kSaleSaved + number));
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), cloud::Value(1));
+}
+
+TEST_F(SaleFaultTest, TwoTillsSellingAtOnceGetDistinctNumbers) {
+    owner();
+    seed(product("p1", 10));
+    seed(customer("k1"));
+    auto first = open();
+    auto second = open();
+    fill(*first, "k1", "p1", "1");
+    fill(*second, "k1", "p1", "2");
+
+    auto a = first->_saveTransaction();
+    auto b = second->_saveTransaction();
+    testsupport::await(std::move(a));
+    testsupport::await(std::move(b));
+
+    EXPECT_EQ(storedStock("p1"), 7);
+    std::set<std::string> numbers;
+    for (const auto& screen : {first.get(), second.get()}) {
+        ASSERT_EQ(screen->transactions().size(), 1u);
+        numbers.insert(read("users/" + uid + "/invoices/" + screen->transactions().front().id())
+                           .get("invoiceNumber")
+                           .asString());
+    }
+    const std::string year = std::to_string(QDate::currentDate().year());
+    EXPECT_EQ(numbers, (std::set<std::string>{"INV-" + year + "-000001", "INV-" + year + "-000002"}));
+    EXPECT_EQ(count(companyPath("activityLogs")), 2u);
+}
+
+TEST_F(SaleFaultTest, ACounterThatCannotBeContinuedRefusesTheSale) {
+    owner();
+    seed(product("p1", 5));
+    seed(customer("k1"));
+    put(companyPath("settings/invoiceCounter"), {{"lastNumber", -3}});
+    auto screen = open();
+    fill(*screen, "k1", "p1", "1");
+    save(*screen);
+
+    EXPECT_EQ(messages(), QStringList{QString(TransactionsScreen::kInvoiceNumberError) +
+                                      "Exception: The invoice counter holds an invalid value."});
+    EXPECT_EQ(storedStock("p1"), 5);
+    EXPECT_EQ(count(companyPath("transactions")), 0u);
+    EXPECT_EQ(count("users/" + uid + "/invoices"), 0u);
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), cloud::Value(-3));
 }
 
 // The credit sale is stored: a page cache that cannot be written afterwards must not report it

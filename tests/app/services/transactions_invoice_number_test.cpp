@@ -146,4 +146,25 @@ TEST_F(CompanyInvoiceNumberTest, OwnerAndStaffDrawDistinctNumbersAboveTheirOldCo
     EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(14));
 }
 
+// A cash sale draws inside its own transaction, from the same counter and seeds.
+TEST_F(CompanyInvoiceNumberTest, ACashSaleStartsTheCompanyCounterAboveTheAccountsCounters) {
+    const std::string owner = signInMember("owner@example.com", "owner");
+    put(std::string("companies/") + kCompany, {{"ownerId", owner}});
+    put("users/" + owner + "/settings/invoice", {{"lastNumber", 12}});
+    const std::string staff = signInMember("staff@example.com", "staff");
+    put("users/" + staff + "/settings/invoice", {{"lastNumber", 3}});
+    putProduct("p1", 100);
+
+    auto first = await(service.recordOnlineSale(kPhone, sale("s1", 1)));
+    EXPECT_EQ(first.invoiceNumber, "INV-2025-000013");
+    EXPECT_EQ(first.product.stockQuantity(), 99);
+    switchTo("owner@example.com");
+    EXPECT_EQ(await(service.recordOnlineSale(kPhone, sale("s2", 1))).invoiceNumber,
+              "INV-2025-000014");
+    EXPECT_EQ(await(service.generateInvoiceNumber()), "INV-2025-000015");
+    EXPECT_EQ(read(companyPath("settings/invoiceCounter")).get("lastNumber"), Value(15));
+    EXPECT_EQ(read("users/" + owner + "/settings/invoice").get("lastNumber"), Value(12))
+        << "the accounts' own counters stay as they were";
+}
+
 }  // namespace
