@@ -296,10 +296,8 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineCreditSale(Customer customer,
             throw ServiceError(messages::kNotLoggedIn);
         // The sale and its activity record read the profile once.
         profileScope = service->profileScope();
-        auto saving = service->saveCreditSale(customer.phone(), dueDate, sale);
+        auto saving = service->saveCreditSaleAndLog(customer.phone(), dueDate, sale);
         const std::string invoiceNumber = co_await saving;
-        auto logging = service->logTransactionActivity(sale);
-        co_await logging;
         if (!self)
             co_return;
         const auto listed = findProduct(product.id());

@@ -126,6 +126,12 @@ public:
     [[nodiscard]] QCoro::Task<std::string> saveCreditSale(std::string customerPhone,
                                                           std::optional<DateTime> dueDate,
                                                           BusinessTransaction transaction);
+    // saveCreditSale, then its activity record as logTransactionActivity writes it, with who
+    // made the sale read while the sale is stored. A failure of the record is only written to
+    // the debug console.
+    [[nodiscard]] QCoro::Task<std::string> saveCreditSaleAndLog(std::string customerPhone,
+                                                                std::optional<DateTime> dueDate,
+                                                                BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<std::string> saveOfflineSale(std::string customerPhone,
                                                            BusinessTransaction transaction);
     [[nodiscard]] QCoro::Task<void> recordCreditPayment(CreditPayment payment);

@@ -89,15 +89,15 @@ QCoro::Task<PerformerRead> readPerformer(DatabaseService* service, cloud::Map pr
 
 // The sale's "transaction_created" record; a failure is only written to the console, since
 // the sale itself is already stored.
-QCoro::Task<void> logCashSale(cloud::Firestore db, PerformerRead read, std::string companyId,
-                              BusinessTransaction sale) {
+QCoro::Task<void> logStoredSale(cloud::Firestore db, PerformerRead read, std::string companyId,
+                                BusinessTransaction sale, activity::SaleForm form) {
     try {
         if (read.failure)
             std::rethrow_exception(read.failure);
+        detail::requireSegment("company", companyId);
         auto ref = docs::companyCollection(db, companyId, "activityLogs").doc();
-        auto record = activity::transactionCreated(
-            ref.id(), sale, activity::SaleForm::CashOrTransfer, *read.performer,
-            DateTime::now().toIsoString());
+        auto record = activity::transactionCreated(ref.id(), sale, form, *read.performer,
+                                                   DateTime::now().toIsoString());
         co_await ref.set(std::move(record));
         qDebug().noquote() << "TRANSACTION ACTIVITY LOG SUCCESS";
     } catch (...) {
@@ -178,8 +178,35 @@ QCoro::Task<DatabaseService::OnlineSale> DatabaseService::recordOnlineSale(
     PerformerRead performer = co_await std::move(performerRead);
     if (failure)
         std::rethrow_exception(failure);
-    co_await logCashSale(db, std::move(performer), companyId, std::move(transaction));
+    co_await logStoredSale(db, std::move(performer), companyId, std::move(transaction),
+                           activity::SaleForm::CashOrTransfer);
     co_return written;
+}
+
+QCoro::Task<std::string> DatabaseService::saveCreditSaleAndLog(std::string customerPhone,
+                                                               std::optional<DateTime> dueDate,
+                                                               BusinessTransaction transaction) {
+    auto* self = this;
+    cloud::Firestore db = m_db;
+    // The sale reads the same profile (once within a ProfileScope).
+    auto profile = co_await self->_getCurrentUserProfile();
+    const std::string companyId = companyIdOf(profile);
+    auto saving = self->saveCreditSale(std::move(customerPhone), std::move(dueDate), transaction);
+    // The performer's reads share the round trips of the sale's own.
+    auto performerRead = readPerformer(self, std::move(profile), companyId, transaction.branchId());
+    std::exception_ptr failure;
+    std::string number;
+    try {
+        number = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PerformerRead performer = co_await std::move(performerRead);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_await logStoredSale(db, std::move(performer), companyId, std::move(transaction),
+                           activity::SaleForm::Credit);
+    co_return number;
 }
 
 }  // namespace ostrel

@@ -106,6 +106,23 @@ TEST_F(ActivityRecordTest, CreditSaleRecordCarriesEmptyPhone) {
     expectSameRecord(record, expected);
 }
 
+// The sales screen's credit path: the same record, written only once the sale is stored.
+TEST_F(ActivityRecordTest, CreditSaleWithItsRecordWritesTheCreditRecordAfterTheSale) {
+    put("companies/c1/products/p1", sampleProduct("p1", " b2 ", 2).toMap());
+    EXPECT_FAILS_WITH(service.saveCreditSaleAndLog("0803", std::nullopt, sampleSale("s1", " b2 ")),
+                      "Not enough stock available. Available: 2");
+    EXPECT_TRUE(records().empty()) << "a refused sale gets no record";
+
+    put("companies/c1/products/p1", sampleProduct("p1", " b2 ", 10).toMap());
+    const std::string number =
+        await(service.saveCreditSaleAndLog("0803", std::nullopt, sampleSale("s1", " b2 ")));
+    EXPECT_EQ(read("users/" + uid + "/invoices/s1").get("invoiceNumber").asString(), number);
+    auto record = onlyRecord();
+    auto expected = withPerformer(saleHead(record.get("id"), true), "b2", "Abuja");
+    expected.set("timestamp", ts);
+    expectSameRecord(record, expected);
+}
+
 TEST_F(ActivityRecordTest, ProductRecords) {
     await(service.logProductAdded(sampleProduct("p1", " b3 ")));
     auto added = onlyRecord();
