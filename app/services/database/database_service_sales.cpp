@@ -106,6 +106,28 @@ QCoro::Task<void> logStoredSale(cloud::Firestore db, PerformerRead read, std::st
     }
 }
 
+// Awaits `saving` while who made the sale is read, so that their round trips overlap, then
+// writes the sale's record once the sale is stored.
+template <typename T>
+QCoro::Task<T> storeThenLog(DatabaseService* service, cloud::Map profile, std::string companyId,
+                            BusinessTransaction sale, activity::SaleForm form,
+                            QCoro::Task<T> saving) {
+    auto performerRead = readPerformer(service, std::move(profile), companyId, sale.branchId());
+    std::exception_ptr failure;
+    std::optional<T> stored;
+    try {
+        stored = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PerformerRead performer = co_await std::move(performerRead);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_await logStoredSale(service->db(), std::move(performer), std::move(companyId),
+                           std::move(sale), form);
+    co_return std::move(*stored);
+}
+
 }  // namespace
 
 QCoro::Task<DatabaseService::OnlineSale> DatabaseService::recordOnlineSale(
@@ -166,47 +188,23 @@ QCoro::Task<DatabaseService::OnlineSale> DatabaseService::recordOnlineSale(
         out.product = Product(std::move(updated));
         co_return out;
     };
-    // The performer's reads share the round trips of the sale's own.
-    auto performerRead = readPerformer(self, std::move(profile), companyId, transaction.branchId());
-    std::exception_ptr failure;
-    OnlineSale written;
-    try {
-        written = co_await db.runTransaction(handler);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    PerformerRead performer = co_await std::move(performerRead);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_await logStoredSale(db, std::move(performer), companyId, std::move(transaction),
-                           activity::SaleForm::CashOrTransfer);
-    co_return written;
+    auto recording = db.runTransaction(handler);
+    auto storing = storeThenLog(self, std::move(profile), companyId, std::move(transaction),
+                                activity::SaleForm::CashOrTransfer, std::move(recording));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<std::string> DatabaseService::saveCreditSaleAndLog(std::string customerPhone,
                                                                std::optional<DateTime> dueDate,
                                                                BusinessTransaction transaction) {
     auto* self = this;
-    cloud::Firestore db = m_db;
     // The sale reads the same profile (once within a ProfileScope).
     auto profile = co_await self->_getCurrentUserProfile();
     const std::string companyId = companyIdOf(profile);
     auto saving = self->saveCreditSale(std::move(customerPhone), std::move(dueDate), transaction);
-    // The performer's reads share the round trips of the sale's own.
-    auto performerRead = readPerformer(self, std::move(profile), companyId, transaction.branchId());
-    std::exception_ptr failure;
-    std::string number;
-    try {
-        number = co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    PerformerRead performer = co_await std::move(performerRead);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_await logStoredSale(db, std::move(performer), companyId, std::move(transaction),
-                           activity::SaleForm::Credit);
-    co_return number;
+    auto storing = storeThenLog(self, std::move(profile), companyId, std::move(transaction),
+                                activity::SaleForm::Credit, std::move(saving));
+    co_return co_await std::move(storing);
 }
 
 }  // namespace ostrel
