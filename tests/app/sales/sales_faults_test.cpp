@@ -18,7 +18,16 @@ namespace {
 using namespace salestest;
 using ostrel::TransactionsScreen;
 
-class SaleFaultTest : public SalesFixture {};
+class SaleFaultTest : public SalesFixture {
+protected:
+    // Both saves run at once.
+    static void saveAtOnce(TransactionsScreen& first, TransactionsScreen& second) {
+        auto a = first._saveTransaction();
+        auto b = second._saveTransaction();
+        testsupport::await(std::move(a));
+        testsupport::await(std::move(b));
+    }
+};
 
 TEST_F(SaleFaultTest, TwoTillsSellingTheLastUnitSellItOnce) {
     owner();
@@ -29,11 +38,8 @@ TEST_F(SaleFaultTest, TwoTillsSellingTheLastUnitSellItOnce) {
     fill(*first, "k1", "p1", "1");
     fill(*second, "k1", "p1", "1");
 
-    // Both saves run at once, each having seen one unit on its screen.
-    auto a = first->_saveTransaction();
-    auto b = second->_saveTransaction();
-    testsupport::await(std::move(a));
-    testsupport::await(std::move(b));
+    // Each has seen one unit on its screen.
+    saveAtOnce(*first, *second);
 
     EXPECT_EQ(storedStock("p1"), 0);
     EXPECT_EQ(count(companyPath("transactions")), 1u);
@@ -138,11 +144,7 @@ TEST_F(SaleFaultTest, TwoTillsSellingAtOnceGetDistinctNumbers) {
     auto second = open();
     fill(*first, "k1", "p1", "1");
     fill(*second, "k1", "p1", "2");
-
-    auto a = first->_saveTransaction();
-    auto b = second->_saveTransaction();
-    testsupport::await(std::move(a));
-    testsupport::await(std::move(b));
+    saveAtOnce(*first, *second);
 
     EXPECT_EQ(storedStock("p1"), 7);
     std::set<std::string> numbers;

@@ -121,15 +121,21 @@ protected:
     void switchTo(const std::string& email) {
         await(auth.signInWithEmailAndPassword(email, "secret123"));
     }
+    // An owner and a staff member with old counters of their own, signed in as the staff
+    // member, and a product in stock; returns the owner's id.
+    std::string ownerAndStaff(int64_t ownerCounter, int64_t staffCounter) {
+        const std::string owner = signInMember("owner@example.com", "owner");
+        put(std::string("companies/") + kCompany, {{"ownerId", owner}});
+        put("users/" + owner + "/settings/invoice", {{"lastNumber", ownerCounter}});
+        const std::string staff = signInMember("staff@example.com", "staff");
+        put("users/" + staff + "/settings/invoice", {{"lastNumber", staffCounter}});
+        putProduct("p1", 100);
+        return owner;
+    }
 };
 
 TEST_F(CompanyInvoiceNumberTest, OwnerAndStaffDrawDistinctNumbersAboveTheirOldCounters) {
-    const std::string owner = signInMember("owner@example.com", "owner");
-    put(std::string("companies/") + kCompany, {{"ownerId", owner}});
-    put("users/" + owner + "/settings/invoice", {{"lastNumber", 4}});
-    const std::string staff = signInMember("staff@example.com", "staff");
-    put("users/" + staff + "/settings/invoice", {{"lastNumber", 9}});
-    putProduct("p1", 100);
+    ownerAndStaff(4, 9);
 
     std::set<std::string> numbers;
     numbers.insert(await(service.generateInvoiceNumber()));
@@ -148,12 +154,7 @@ TEST_F(CompanyInvoiceNumberTest, OwnerAndStaffDrawDistinctNumbersAboveTheirOldCo
 
 // A cash sale draws inside its own transaction, from the same counter and seeds.
 TEST_F(CompanyInvoiceNumberTest, ACashSaleStartsTheCompanyCounterAboveTheAccountsCounters) {
-    const std::string owner = signInMember("owner@example.com", "owner");
-    put(std::string("companies/") + kCompany, {{"ownerId", owner}});
-    put("users/" + owner + "/settings/invoice", {{"lastNumber", 12}});
-    const std::string staff = signInMember("staff@example.com", "staff");
-    put("users/" + staff + "/settings/invoice", {{"lastNumber", 3}});
-    putProduct("p1", 100);
+    const std::string owner = ownerAndStaff(12, 3);
 
     auto first = await(service.recordOnlineSale(kPhone, sale("s1", 1)));
     EXPECT_EQ(first.invoiceNumber, "INV-2025-000013");
