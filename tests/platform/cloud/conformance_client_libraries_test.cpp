@@ -1,6 +1,7 @@
 // Where Cloud Firestore's own client libraries shape a request in a way the result depends on:
 // chained orders, equality with null or NaN (the unary is-null / is-NaN filters), maps that hold
-// only server timestamps, and update masks in sorted order. Each case checks what is stored or
+// only server timestamps, update masks in sorted order, and field names that only a path given
+// by segments can reach (quoted on the wire). Each case checks what is stored or
 // found on every backend and, where the harness sees the wire, the request that was sent.
 
 #include <algorithm>
