@@ -72,12 +72,7 @@ QCoro::Task<PerformerRead> readPerformer(DatabaseService* service, cloud::Map pr
                                          std::string companyId, std::string branchId) {
     PerformerRead out;
     try {
-        activity::PerformerSource source;
-        source.profile = std::move(profile);
-        source.userId = service->_userId();
-        if (auto user = service->auth().currentUser())
-            source.accountEmail = user->email();
-        source.companyId = std::move(companyId);
+        auto source = detail::performerSource(*service, std::move(profile), std::move(companyId));
         auto db = service->db();
         out.performer = co_await activity::resolvePerformer(
             db, std::move(source), activity::PerformerRule::Sale, std::move(branchId));
