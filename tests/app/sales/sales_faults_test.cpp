@@ -185,6 +185,9 @@ TEST_F(SaleFaultTest, CreditSaleIsReportedSavedWhenOnlyTheCacheWriteFails) {
     auto screen = open();
     fill(*screen, "k1", "p1", "2", "Credit");
     screen->setDueDate(QDate::currentDate().addDays(7));
+    // The load's own copy of the sales is written after the list shows; reading the cache
+    // waits behind it, so that only the sale's copy meets the broken file.
+    cachedSales();
     // The preferences file can no longer be replaced.
     ASSERT_TRUE(QFile::remove(store->filePath()) || !QFile::exists(store->filePath()));
     ASSERT_TRUE(QDir().mkpath(store->filePath()));
