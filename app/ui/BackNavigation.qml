@@ -24,15 +24,21 @@ Item {
         return true;
     }
 
+    // Only a stack's top page is searched: the pages below it stay visible while a page slides
+    // in or out, and a back request then must not reach them. A stack in its transition still
+    // takes the request, so a quick Alt+Left right after a push leaves the page being pushed.
     function innermost(item, level, best) {
         if (!item || !item.visible)
             return best;
-        if ((item instanceof StackView && item.depth > 1 && !item.busy)
+        const stack = item instanceof StackView;
+        if ((stack && item.depth > 1)
                 || (item.interceptsBack === true && typeof item.goBack === "function"
                     && item !== navigation)) {
             if (!best || level >= best.level)
                 best = { item: item, level: level };
         }
+        if (stack)
+            return navigation.innermost(item.currentItem, level + 1, best);
         const children = item.children;
         for (let i = 0; i < children.length; ++i)
             best = navigation.innermost(children[i], level + 1, best);

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,12 @@ protected:
         testsupport::drainEvents(std::chrono::milliseconds(200));
     }
 
+    // The mouse's back button, over the middle of the window.
+    void backButton() {
+        QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, window->height() / 2));
+        testsupport::drainEvents(std::chrono::milliseconds(200));
+    }
+
     std::string stacks() const {
         std::string out;
         for (QQuickItem* item : items()) {
@@ -416,20 +423,30 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
     }
     look("sales-history");
 
-    // The invoice of a sale, left with Escape.
-    const std::function<void()> leaves[] = {
-        [&] { key(Qt::Key_Escape); },
+    // The invoice of a sale: its arrow, Escape, Alt+Left and the mouse's back button each leave
+    // it, used at once while the page still slides in, and it stays left.
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } leaves[] = {
+        {"arrow", [&] { click("invoiceBack"); }},
+        {"Escape", [&] { key(Qt::Key_Escape); }},
+        {"Alt+Left", [&] { key(Qt::Key_Left, Qt::AltModifier); }},
+        {"back button", [&] { backButton(); }},
     };
-    int n = 0;
-    for (const auto& leave : leaves) {
-        SCOPED_TRACE(n);
+    bool first = true;
+    for (const auto& leaving : leaves) {
+        SCOPED_TRACE(leaving.way);
         click("createInvoiceButton");
         ASSERT_NE(waitFor("invoiceBack"), nullptr) << "no invoice page";
-        if (n++ == 0)
+        if (std::exchange(first, false))
             look("invoice");
-        leave();
+        leaving.leave();
         EXPECT_TRUE(waitUntil([&] { return find("invoiceBack") == nullptr && find("completeSale"); }))
             << "the invoice page cannot be left" << stacks();
+        testsupport::drainEvents(std::chrono::milliseconds(600));
+        ASSERT_EQ(find("invoiceBack"), nullptr) << "the invoice page came back" << stacks();
+        ASSERT_NE(find("completeSale"), nullptr) << "the sales page went" << stacks();
     }
     key(Qt::Key_Escape);
     ASSERT_NE(waitFor("counterGrid"), nullptr);
@@ -455,8 +472,7 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
                 key(Qt::Key_Left, Qt::AltModifier);
                 break;
             default:
-                QTest::mouseClick(window, Qt::BackButton, {}, QPoint(700, 400));
-                testsupport::drainEvents(std::chrono::milliseconds(200));
+                backButton();
                 break;
         }
         EXPECT_NE(waitFor("counterGrid", std::chrono::seconds(5)), nullptr)
