@@ -19,12 +19,12 @@ ThemedDialog {
     visible: screen.paymentDialogOpen
     title: "Record Credit Payment"
 
-    // Fresh fields for every opening.
-    onOpened: {
+    // Fresh fields for every opening, before it shows: what is typed at once stays.
+    onAboutToShow: {
         amountField.text = "";
         noteField.text = "";
-        amountField.forceActiveFocus();
     }
+    onOpened: amountField.forceActiveFocus()
     onClosed: screen.cancelPayment()
 
     ColumnLayout {

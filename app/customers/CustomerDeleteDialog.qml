@@ -18,10 +18,9 @@ ThemedDialog {
     visible: current.open
     title: "Delete Customer"
 
-    onOpened: {
-        reasonField.text = "";
-        reasonField.forceActiveFocus();
-    }
+    // Emptied before it shows, so that what is typed at once stays.
+    onAboutToShow: reasonField.text = ""
+    onOpened: reasonField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

@@ -49,6 +49,8 @@ Page {
     }
 
     header: ToolBar {
+        Material.background: AppTheme.colors.primary
+        Material.foreground: AppTheme.colors.onPrimary
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -62,6 +64,7 @@ Page {
                 text: page.title
                 font.pixelSize: 20
                 font.bold: true
+                color: AppTheme.colors.onPrimary
                 Layout.fillWidth: true
             }
         }

@@ -18,12 +18,13 @@ ThemedDialog {
     visible: current.open
     title: "Add Company User"
 
-    onOpened: {
+    // Fresh fields before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         nameField.text = "";
         emailField.text = "";
         roleBox.currentIndex = current.roleIndex;
-        nameField.forceActiveFocus();
     }
+    onOpened: nameField.forceActiveFocus()
     // The typed texts are not kept once the dialog is gone.
     onClosed: {
         nameField.text = "";

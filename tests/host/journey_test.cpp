@@ -1,17 +1,25 @@
 // A new shop owner's journey through the real program's window: the host with the application
 // library on the embedded backend, in a real X window (xcb; scripts/test.sh runs it under
 // Xvfb). Items are found by object name, accessible name or text, never by position. Every page
-// on the way is saved as a screenshot below the build folder (journey/<theme>/), every text on
+// on the way is saved as a screenshot below the build folder (journey/<run>/), every text on
 // it must stand out from what is drawn behind it (contrast 3:1 at least), and any QML warning
-// fails the journey. It runs once in the light theme and once in the dark one.
+// fails the journey. The whole day (sales, the invoice printed to a PDF file, a repaid credit,
+// every menu entry, a staff member invited who then signs in) runs in the light and the dark
+// theme; a shorter one runs 600 pixels wide in the "System default" theme.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -20,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -67,12 +76,14 @@ double effectiveOpacity(const QQuickItem* item) {
     return opacity;
 }
 
-struct Theme {
+struct Run {
     const char* name;
     const char* mode;  // the stored theme mode
+    int width;
 };
+void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 
-class JourneyTest : public ::testing::TestWithParam<Theme> {
+class JourneyTest : public ::testing::TestWithParam<Run> {
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -91,7 +102,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(shots));
 
         host = std::make_unique<HostWindow>(engine::EngineProject(JOURNEY_APP_DATA));
-        ASSERT_TRUE(host->create("ostrel_vodovi_doreva_rava", QPoint(0, 0), QSize(1280, 720)));
+        ASSERT_TRUE(host->create("ostrel_vodovi_doreva_rava", QPoint(0, 0), QSize(GetParam().width, 720)));
         window = qobject_cast<QQuickWindow*>(host->window());
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
@@ -120,9 +131,25 @@ protected:
         return all;
     }
 
+    static bool inPopup(const QQuickItem* item) {
+        for (const QQuickItem* p = item; p; p = p->parentItem()) {
+            if (p->parent() && p->parent()->inherits("QQuickPopup"))
+                return true;
+        }
+        return false;
+    }
+
+    // Shown, and not in a popup that is still opening or already closing.
     static bool shown(const QQuickItem* item) {
-        return item && item->isVisible() && effectiveOpacity(item) > 0.01 && item->width() > 0 &&
-               item->height() > 0;
+        if (!item || !item->isVisible() || effectiveOpacity(item) <= 0.01 || item->width() <= 0 ||
+            item->height() <= 0)
+            return false;
+        for (const QQuickItem* p = item; p; p = p->parentItem()) {
+            const QObject* owner = p->parent();
+            if (owner && owner->inherits("QQuickPopup") && !owner->property("opened").toBool())
+                return false;
+        }
+        return true;
     }
 
     static QString accessibleName(QQuickItem* item) {
@@ -167,7 +194,9 @@ protected:
     void choose(const QString& box, const QString& entry) {
         click(box);
         QQuickItem* option = nullptr;
-        waitUntil([&] { return (option = findStarting(entry)) != nullptr; }, std::chrono::seconds(5));
+        waitUntil([&] { return (option = findStarting(entry)) != nullptr && inPopup(option); },
+                  std::chrono::seconds(5));
+        ASSERT_TRUE(option && inPopup(option)) << "no entry " << entry.toStdString() << " in " << box.toStdString();
         clickItem(option);
         testsupport::drainEvents(std::chrono::milliseconds(300));
     }
@@ -227,6 +256,69 @@ protected:
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(window, k, modifiers);
         testsupport::drainEvents(std::chrono::milliseconds(200));
+    }
+
+    // Waits until no dialog, drop-down or drawer is open or still closing.
+    void noPopup() {
+        const auto open = [&] {
+            for (QQuickItem* item : window->contentItem()->childItems()) {
+                if (!item->inherits("QQuickOverlay"))
+                    continue;
+                for (QQuickItem* popup : item->childItems()) {
+                    const QObject* owner = popup->parent();
+                    if (popup->isVisible() && owner && owner->inherits("QQuickPopup") &&
+                        owner->objectName() != QLatin1String("transientMessage") &&
+                        !owner->inherits("QQuickToolTip"))
+                        return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(waitUntil([&] { return !open(); })) << "a popup stays open";
+    }
+
+    // Taps the bottom message away when one shows.
+    void dismissMessage() {
+        for (QQuickItem* item : items()) {
+            if (shown(item) && item->parent() &&
+                item->parent()->objectName() == QLatin1String("transientMessage")) {
+                clickItem(item);
+                EXPECT_TRUE(waitUntil([&] { return !shown(item); })) << "the message stays";
+                return;
+            }
+        }
+    }
+
+    // Answers the open print dialog with "Print to File (PDF)" into `file` and waits for it.
+    void printToFile(const QString& file) {
+        QPrintDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QPrintDialog*>(widget); d && d->isVisible())
+                    dialog = d;
+            }
+            return dialog != nullptr;
+        })) << "no print dialog";
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_TRUE(printers && name) << "the print dialog has no printer list or file name";
+        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        ASSERT_GE(toFile, 0) << "the print dialog cannot print to a file";
+        printers->setCurrentIndex(toFile);
+        QFile::remove(file);
+        name->setText(file);
+        dialog->accept();
+        EXPECT_TRUE(waitUntil([&] {
+            QFile out(file);
+            return out.open(QIODevice::ReadOnly) && out.readAll().trimmed().endsWith("%%EOF");
+        })) << "no PDF at " << file.toStdString();
+    }
+
+    static QString pdfText(const QString& file) {
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
     }
 
     // The mouse's back button, over the middle of the window.
@@ -329,6 +421,9 @@ protected:
         }
     }
 
+    void createAccount(const QString& name, const QString& email, const QString& page);
+    void onboard();
+
     QString data;
     QString shots;
     int shot = 0;
@@ -336,19 +431,23 @@ protected:
     QQuickWindow* window = nullptr;
 };
 
-TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
+// Signs up a new account on the sign-in screen.
+void JourneyTest::createAccount(const QString& name, const QString& email, const QString& page) {
     ASSERT_NE(waitFor("createAccountButton", std::chrono::seconds(30)), nullptr);
-    look("sign-in");
+    look(page);
     click("createAccountButton");
     ASSERT_NE(waitFor("fullNameField"), nullptr);
-    type("fullNameField", "Ngozi Okeke");
+    type("fullNameField", name);
     type("phoneField", "08031234567");
-    type("emailField", QStringLiteral("ngozi-%1@example.com").arg(GetParam().name));
+    type("emailField", email);
     type("passwordField", "secret123");
     type("confirmPasswordField", "secret123");
     look("create-account");
     click("createMyAccountButton");
+}
 
+// A new owner's business, through both onboarding steps, up to the dashboard's home page.
+void JourneyTest::onboard() {
     ASSERT_NE(waitFor("businessNameField", std::chrono::seconds(30)), nullptr);
     look("onboarding-business");
     type("businessNameField", "Mama Nkechi Provisions");
@@ -361,8 +460,14 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
     ASSERT_NE(waitFor("logoBox"), nullptr);
     look("onboarding-profile");
     click("continueButton");
+    ASSERT_NE(waitFor("counterGrid", std::chrono::seconds(30)), nullptr);
+}
 
-    ASSERT_NE(waitFor("menuEntry0", std::chrono::seconds(30)), nullptr);
+class WideJourney : public JourneyTest {};
+
+TEST_P(WideJourney, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
+    createAccount("Ngozi Okeke", QStringLiteral("ngozi-%1@example.com").arg(GetParam().name), "sign-in");
+    onboard();
     ASSERT_NE(waitFor("menuEntry11", std::chrono::seconds(30)), nullptr);
     look("home");
 
@@ -448,6 +553,54 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
         ASSERT_EQ(find("invoiceBack"), nullptr) << "the invoice page came back" << stacks();
         ASSERT_NE(find("completeSale"), nullptr) << "the sales page went" << stacks();
     }
+
+    // The invoice printed to a PDF file through the print dialog: the file holds the invoice's
+    // number and its amounts in naira.
+    click("createInvoiceButton");
+    ASSERT_NE(waitFor("invoiceBack"), nullptr);
+    // The sale's message lies over the buttons for a few seconds; a tap takes it away.
+    dismissMessage();
+    click("Print Invoice");
+    const QString pdf = QDir(data).filePath(QStringLiteral("invoice.pdf"));
+    printToFile(pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("INV-%1-\\d{6}").arg(QDate::currentDate().year()))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u20a61500.00"))) << text.toStdString();
+    look("invoice-printed");
+    click("invoiceBack");
+    ASSERT_NE(waitFor("completeSale"), nullptr);
+    key(Qt::Key_Escape);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
+
+    // The credit sale repaid on the credit book in two payments: the balance drops, then the
+    // account shows paid, on its page and in the book.
+    click("menuEntry4");
+    click("Adaeze Okafor");
+    ASSERT_NE(waitFor("recordPaymentButton"), nullptr) << "no account page";
+    look("credit-account");
+    const struct {
+        const char* amount;
+        const char* outstanding;
+    } payments[] = {{"500", "\u20a61000.00"}, {"1000", "\u20a60.00"}};
+    for (const auto& payment : payments) {
+        SCOPED_TRACE(payment.amount);
+        click("recordPaymentButton");
+        type("amountField", payment.amount);
+        look(QStringLiteral("credit-payment-%1").arg(payment.amount));
+        click("savePaymentButton");
+        noPopup();
+        EXPECT_NE(waitFor(payment.outstanding), nullptr) << "the outstanding balance did not drop";
+    }
+    EXPECT_NE(waitFor("Paid"), nullptr) << "the account does not show paid";
+    EXPECT_TRUE(waitUntil([&] { return find("recordPaymentButton") == nullptr; }));
+    look("credit-paid");
+    click("Back");
+    ASSERT_NE(waitFor("accountList"), nullptr);
+    EXPECT_NE(waitFor("Paid"), nullptr) << "the book does not show the account paid";
+    look("credit-book-paid");
     key(Qt::Key_Escape);
     ASSERT_NE(waitFor("counterGrid"), nullptr);
 
@@ -478,10 +631,87 @@ TEST_P(JourneyTest, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
         EXPECT_NE(waitFor("counterGrid", std::chrono::seconds(5)), nullptr)
             << "not back home from " << entry.page;
     }
+
+    // A staff member invited on the users page.
+    const QString staffEmail = QStringLiteral("chidi-%1@example.com").arg(GetParam().name);
+    click("menuEntry9");
+    click("addUserButton");
+    ASSERT_NE(waitFor("emailField"), nullptr);
+    type("nameField", "Chidi Eze");
+    type("emailField", staffEmail);
+    choose("roleBox", "Staff");
+    look("user-invite");
+    click("addButton");
+    noPopup();
+    EXPECT_NE(waitFor("Chidi Eze"), nullptr) << "the invited user is not listed";
+    look("user-invited");
+    key(Qt::Key_Escape);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
+
+    // Signing out, confirmed in its dialog, returns to the sign-in screen.
+    click("sidebarLogout");
+    ASSERT_NE(waitFor("confirmLogout"), nullptr);
+    look("logout");
+    click("confirmLogout");
+
+    // The staff member signs up with the invited address and joins the shop: the menu shows
+    // the staff entries only.
+    createAccount("Chidi Eze", staffEmail, "signed-out");
+    QQuickItem* joined = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (joined = find("continueButton")) || find("menuEntry4"); },
+                          std::chrono::seconds(30)))
+        << "the staff member did not get in";
+    if (joined) {
+        look("invitation-accepted");
+        clickItem(joined);
+    }
+    ASSERT_NE(waitFor("menuEntry4", std::chrono::seconds(30)), nullptr);
+    ASSERT_NE(waitFor("counterGrid"), nullptr);
+    EXPECT_NE(waitFor("Mama Nkechi Provisions"), nullptr) << "not the owner's shop";
+    for (int entry : {0, 1, 2, 3, 4})
+        EXPECT_NE(find(QStringLiteral("menuEntry%1").arg(entry)), nullptr) << "no staff entry " << entry;
+    for (int entry : {5, 6, 7, 9, 10, 11})
+        EXPECT_EQ(find(QStringLiteral("menuEntry%1").arg(entry)), nullptr) << "staff sees entry " << entry;
+    look("staff-home");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, JourneyTest,
-                         ::testing::Values(Theme{"light", "light"}, Theme{"dark", "dark"}),
+INSTANTIATE_TEST_SUITE_P(Themes, WideJourney,
+                         ::testing::Values(Run{"light", "light", 1280},
+                                           Run{"dark", "dark", 1280}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 600 pixels wide: the app bar and its drawer instead of the side menu. "System default"
+// follows the desktop's palette, which is light under a bare Xvfb: this run shows the light
+// scheme reached through the system setting.
+class NarrowJourney : public JourneyTest {};
+
+TEST_P(NarrowJourney, TheDrawerLeadsToThePagesAndBack) {
+    createAccount("Ngozi Okeke", QStringLiteral("ngozi-%1@example.com").arg(GetParam().name), "sign-in");
+    onboard();
+    ASSERT_NE(waitFor("menuButton"), nullptr) << "no app bar";
+    EXPECT_EQ(find("sidebar"), nullptr) << "the side menu shows at 600 pixels";
+    look("home");
+    const struct {
+        int index;
+        const char* page;
+    } entries[] = {{1, "customers"}, {2, "products"}, {3, "sales"}, {4, "credit-book"}, {11, "settings"}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.page);
+        click("menuButton");
+        ASSERT_NE(waitFor(QStringLiteral("menuEntry%1").arg(entry.index)), nullptr) << "no drawer";
+        if (entry.index == 1)
+            look("drawer");
+        click(QStringLiteral("menuEntry%1").arg(entry.index));
+        EXPECT_TRUE(waitUntil([&] { return find("counterGrid") == nullptr; }));
+        look(entry.page);
+        key(Qt::Key_Escape);
+        EXPECT_NE(waitFor("counterGrid", std::chrono::seconds(5)), nullptr)
+            << "not back home from " << entry.page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, NarrowJourney,
+                         ::testing::Values(Run{"system600", "system", 600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "printing/system_printing.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -70,6 +72,10 @@ public:
         printer->setDocName(QString::fromStdString(jobName));
         printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                            QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+        // The window that had the keyboard gets it back when the dialog goes: without a window
+        // manager to hand it back (and with some that do not), it would stay with no window and
+        // the page's keys (Escape, Alt+Left) would do nothing until the user clicked it.
+        QPointer<QWindow> owner = QGuiApplication::focusWindow();
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
         dialog->setWindowTitle(QStringLiteral("Print ") + QString::fromStdString(jobName));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,6 +85,8 @@ public:
         });
         dialog->open();
         const bool accepted = co_await answer;
+        if (owner)
+            owner->requestActivate();
         if (!accepted)
             co_return;
         auto building = layout(formatOf(*printer));
