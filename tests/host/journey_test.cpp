@@ -183,6 +183,13 @@ protected:
 
     void clickItem(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        // A page sliding in or out moves what lies on it.
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QQuickItem*> all = items();
+            return std::none_of(all.begin(), all.end(), [](QQuickItem* i) {
+                return i->inherits("QQuickStackView") && i->property("busy").toBool();
+            });
+        })) << "a page stack stays busy";
         reveal(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
@@ -529,7 +536,8 @@ TEST_P(WideJourney, ANewShopOwnerSignsUpSellsAndFindsTheWayBackEverywhere) {
     look("sales-history");
 
     // The invoice of a sale: its arrow, Escape, Alt+Left and the mouse's back button each leave
-    // it, used at once while the page still slides in, and it stays left.
+    // it (the keys and the button pressed at once, while the page still slides in), and it
+    // stays left.
     const struct {
         const char* way;
         std::function<void()> leave;
