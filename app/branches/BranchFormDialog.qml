@@ -18,14 +18,15 @@ ThemedDialog {
     visible: current.open
     title: current.title
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         nameField.text = current.name;
         addressField.text = current.address;
         phoneField.text = current.phone;
         emailField.text = current.email;
         statusBox.currentIndex = current.statusIndex;
-        nameField.forceActiveFocus();
     }
+    onOpened: nameField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

@@ -19,14 +19,15 @@ ThemedDialog {
     title: "Expected return"
     onClosed: screen.cancelReturnTimePicker()
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         chosen = screen.pickerDate;
         grid.month = chosen.getMonth();
         grid.year = chosen.getFullYear();
         hour.value = screen.pickerHour;
         minute.value = screen.pickerMinute;
-        hour.forceActiveFocus();
     }
+    onOpened: hour.forceActiveFocus()
 
     function sameDay(a, b) {
         return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth()

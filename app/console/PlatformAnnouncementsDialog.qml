@@ -19,11 +19,12 @@ ThemedDialog {
     visible: current.open
     title: current.heading
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         titleField.text = current.title;
         messageField.text = current.message;
-        titleField.forceActiveFocus();
     }
+    onOpened: titleField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

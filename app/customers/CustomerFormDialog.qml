@@ -19,13 +19,14 @@ ThemedDialog {
     visible: current.open
     title: current.title
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         nameField.text = current.name;
         phoneField.text = current.phone;
         emailField.text = current.email;
         addressField.text = current.address;
-        nameField.forceActiveFocus();
     }
+    onOpened: nameField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

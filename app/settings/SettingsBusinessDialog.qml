@@ -22,13 +22,14 @@ ThemedDialog {
     visible: current.open
     title: "Business Information"
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         const values = dialog.current.values;
         for (let i = 0; i < fields.count; ++i)
             fields.itemAt(i).text = values[i] || "";
         addressField.text = values[5] || "";
-        fields.itemAt(0).forceActiveFocus();
     }
+    onOpened: fields.itemAt(0).forceActiveFocus()
 
     ColumnLayout {
         width: parent.width

@@ -17,10 +17,11 @@ ThemedDialog {
     visible: current.open
     title: "Currency"
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         codeBox.currentIndex = dialog.current.index;
-        codeBox.forceActiveFocus();
     }
+    onOpened: codeBox.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

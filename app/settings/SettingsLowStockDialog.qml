@@ -17,10 +17,11 @@ ThemedDialog {
     visible: current.open
     title: "Low Stock Settings"
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         limitField.text = dialog.current.text;
-        limitField.forceActiveFocus();
     }
+    onOpened: limitField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

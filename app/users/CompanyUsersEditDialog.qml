@@ -18,11 +18,12 @@ ThemedDialog {
     visible: current.open
     title: "Edit Company User"
 
-    onOpened: {
+    // Filled before it shows, so that what is typed at once stays.
+    onAboutToShow: {
         nameField.text = current.name;
         roleBox.currentIndex = current.roleIndex;
-        nameField.forceActiveFocus();
     }
+    onOpened: nameField.forceActiveFocus()
     onClosed: nameField.text = ""
 
     ColumnLayout {
