@@ -1,9 +1,11 @@
 // Fills a program's data folder with a busy shop, for a look at the running program (not a test):
-//   shop_seed DATA_DIR [--products N] [--customers N] [--sales N]
+//   shop_seed DATA_DIR [--products N] [--customers N] [--sales N] [--logo IMAGE_FILE]
 // Run it while the program is closed, after signing up an owner in that folder; it adds the
 // records to the first signed-up account's company.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include <async/blocking.h>
 #include <cloud/embedded/embedded_backend.h>
 #include <cloud/firestore.h>
+#include <cloud/storage.h>
 
 #include "models/business_transaction.h"
 #include "models/customer.h"
@@ -38,7 +41,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: shop_seed DATA_DIR [--products N] [--customers N] [--sales N]\n");
+        std::fprintf(stderr, "usage: shop_seed DATA_DIR [--products N] [--customers N] [--sales N] [--logo IMAGE_FILE]\n");
         return 2;
     }
     auto count = [&](const QString& name, int fallback) {
@@ -118,6 +121,20 @@ int main(int argc, char** argv) {
                       .toMap());
     }
     wait(batch.commit());
+    // The logo as onboarding stores it: the object, then its address in the company.
+    if (const int i = args.indexOf("--logo"); i >= 0 && i + 1 < args.size()) {
+        QFile file(args[i + 1]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(args[i + 1]));
+            return 1;
+        }
+        const std::string ext = QFileInfo(file).suffix().toLower().toStdString();
+        auto object = cloud::Storage(backend->services().storage)
+                          .ref(base + "branding/business_logo." + ext);
+        wait(object.putData(file.readAll(), ext == "png" ? "image/png" : "image/jpeg"));
+        const std::string url = wait(object.getDownloadURL());
+        wait(db.doc("companies/" + company).set(cloud::Map{{"logoUrl", url}}, cloud::SetOptions::Merge()));
+    }
     std::printf("company %s: %d products, %d customers, %d sales\n", company.c_str(), products,
                 customers, sales);
     return 0;
