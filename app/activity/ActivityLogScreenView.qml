@@ -32,9 +32,10 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         topMargin: 16
         bottomMargin: 24
-        model: activityLog.loading ? null : activityLog.cardModel
-        // No current card: a list with a current item gives it the focus whenever the model
-        // changes, which took the keyboard from the search field in the heading at each reload.
+        // The one model for good: setting a list's model makes its first row current, and a
+        // current row takes the focus from the search field in the heading. A reload only
+        // changes the rows that differ.
+        model: activityLog.cardModel
         currentIndex: -1
         onDragEnded: {
             if (verticalOvershoot < -view.pullThreshold)
@@ -67,6 +68,14 @@ Item {
                         color: AppTheme.onPageBackgroundVariant
                         wrapMode: Text.Wrap
                     }
+                }
+                // A reload over the shown cards keeps them until the new list arrives.
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    running: activityLog.loading && list.count > 0
+                    visible: running
                 }
                 ToolButton {
                     objectName: "refreshButton"
@@ -114,7 +123,7 @@ Item {
         footer: Item {
             width: ListView.view.width
             height: visible ? Math.max(160, list.height - (list.headerItem ? list.headerItem.height : 0) - 40) : 0
-            visible: activityLog.loading || activityLog.cards.length === 0
+            visible: list.count === 0
 
             BusyIndicator {
                 anchors.centerIn: parent

@@ -54,8 +54,8 @@ Page {
         }
     }
 
-    // One list: the summary and the entries' heading above the entries (only the visible
-    // entry cards exist), the payment history below them.
+    // One list: the summary and the entries' heading above the entries, then the payment
+    // history's heading and the payments; only the visible rows' cards exist.
     ListView {
         id: scroller
         objectName: "detailsScroller"
@@ -65,9 +65,9 @@ Page {
         anchors.fill: parent
         clip: true
         topMargin: 16
-        bottomMargin: 16
+        bottomMargin: 28
         spacing: 12
-        model: details.entryModel
+        model: details.listModel
         // Pull-to-refresh: a drag down past the top.
         onDragEnded: if (verticalOvershoot < -72) details.refresh()
 
@@ -115,51 +115,56 @@ Page {
             }
         }
 
-        delegate: CreditEntryCard {
+        // Each row loads the card of its kind; the card reads the row from the loader.
+        delegate: Loader {
+            required property var row
             x: (ListView.view.width - width) / 2
             width: scroller.columnWidth
-        }
-
-        footer: Item {
-            width: scroller.width
-            height: footerColumn.implicitHeight + 12
-
-            ColumnLayout {
-                id: footerColumn
-
-                width: scroller.columnWidth
-                x: (scroller.width - width) / 2
-                y: 12
-                spacing: 12
-
-                Label {
-                    Layout.topMargin: 12
-                    text: "Payment History"
-                    font.pixelSize: 18
-                    font.bold: true
-                }
-                BusyIndicator {
-                    Layout.alignment: Qt.AlignHCenter
-                    running: details.paymentsStatus === "loading"
-                    visible: running
-                }
-                CreditEmptyCard {
-                    Layout.fillWidth: true
-                    visible: text !== ""
-                    text: details.paymentsMessage
-                }
-                Repeater {
-                    model: details.paymentRows
-                    delegate: CreditPaymentCard {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        row: modelData
-                    }
-                }
-            }
+            sourceComponent: row.kind === "payment" ? paymentCard
+                           : row.kind === "paymentsHeading" ? paymentsHeading : entryCard
         }
 
         ScrollBar.vertical: ScrollBar {}
+    }
+
+    Component {
+        id: entryCard
+        CreditEntryCard {
+            row: parent ? parent.row : ({})
+        }
+    }
+
+    Component {
+        id: paymentCard
+        CreditPaymentCard {
+            row: parent ? parent.row : ({})
+        }
+    }
+
+    Component {
+        id: paymentsHeading
+        ColumnLayout {
+            id: headingColumn
+            readonly property var row: parent ? parent.row : ({})
+            spacing: 12
+            Label {
+                objectName: "paymentHistoryHeading"
+                Layout.topMargin: 12
+                text: "Payment History"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: headingColumn.row.status === "loading"
+                visible: running
+            }
+            CreditEmptyCard {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: headingColumn.row.message ?? ""
+            }
+        }
     }
 
     CreditPaymentDialog {

@@ -3,11 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// One credit sale of the account; the row map is a row of CreditAccountDetailsScreen.entryModel.
+// One credit sale of the account; the row map is an entry row of
+// CreditAccountDetailsScreen.listModel.
 Pane {
     id: card
 
-    required property var row
+    property var row: ({})
 
     Material.elevation: 1
     padding: 14

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// One repayment; the row map comes from CreditAccountDetailsScreen.paymentRows.
+// One repayment; the row map is a payment row of CreditAccountDetailsScreen.listModel.
 Pane {
     id: card
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "models/formatting.h"
@@ -44,8 +45,11 @@ std::optional<double> parseDecimal(const QString& typed) {
 
 }  // namespace
 
-CreditAccountDetailsScreen::CreditAccountDetailsScreen(QObject* parent) : QObject(parent) {
+CreditAccountDetailsScreen::CreditAccountDetailsScreen(QObject* parent)
+    : QObject(parent),
+      m_listModel(new RowListModel([this](int row) { return listRow(row); }, this)) {
     _databaseService = makeScreenDatabaseService("CREDIT ACCOUNT");
+    updateList();
 }
 
 CreditAccountDetailsScreen::CreditAccountDetailsScreen(std::shared_ptr<DatabaseService> service,
@@ -54,7 +58,9 @@ CreditAccountDetailsScreen::CreditAccountDetailsScreen(std::shared_ptr<DatabaseS
     : QObject(parent),
       _databaseService(std::move(service)),
       _account(std::move(account)),
-      m_accountSet(true) {
+      m_accountSet(true),
+      m_listModel(new RowListModel([this](int row) { return listRow(row); }, this)) {
+    updateList();
     if (startLoading)
         _loadDetails();
 }
@@ -136,7 +142,7 @@ QString CreditAccountDetailsScreen::dialogOutstandingText() const {
 QString CreditAccountDetailsScreen::entriesMessage() const {
     if (m_entries.status == Status::Failed)
         return kEntriesFailed;
-    if (m_entries.status == Status::Loaded && m_entries.empty)
+    if (m_entries.status == Status::Loaded && m_entryRecords.empty())
         return kNoEntries;
     return {};
 }
@@ -144,7 +150,7 @@ QString CreditAccountDetailsScreen::entriesMessage() const {
 QString CreditAccountDetailsScreen::paymentsMessage() const {
     if (m_payments.status == Status::Failed)
         return kPaymentsFailed;
-    if (m_payments.status == Status::Loaded && m_payments.empty)
+    if (m_payments.status == Status::Loaded && m_paymentRecords.empty())
         return kNoPayments;
     return {};
 }
@@ -156,32 +162,112 @@ void CreditAccountDetailsScreen::setAddress(const QString& address) {
     emit addressChanged();
 }
 
+QVariantMap CreditAccountDetailsScreen::entryRow(const CreditEntry& entry) const {
+    QVariantMap row;
+    row["kind"] = QStringLiteral("entry");
+    row["title"] =
+        entry.productName().empty() ? QStringLiteral("Credit Sale") : text(entry.productName());
+    row["quantityLine"] = QString::number(entry.quantity()) + QStringLiteral(" \u00D7 \u20A6") +
+                          text(formatAmount(entry.unitPrice()));
+    row["invoiceLine"] =
+        QStringLiteral("Invoice: ") +
+        (entry.invoiceNumber().empty() ? QStringLiteral("N/A") : text(entry.invoiceNumber()));
+    row["creditDateLine"] = QStringLiteral("Credit Date: ") + _formatDate(entry.date());
+    row["dueDateLine"] =
+        QStringLiteral("Due Date: ") +
+        (entry.dueDate() ? _formatDate(*entry.dueDate()) : QStringLiteral("Not set"));
+    row["totalText"] = creditmoney::moneyText(entry.totalAmount());
+    return row;
+}
+
+QVariantMap CreditAccountDetailsScreen::paymentRow(const CreditPayment& payment) const {
+    return {{"kind", QStringLiteral("payment")},
+            {"amountText", creditmoney::moneyText(payment.amount())},
+            {"note", text(payment.note())},
+            {"dateText", _formatDate(payment.date())}};
+}
+
+QVariantMap CreditAccountDetailsScreen::paymentsHeadingRow() const {
+    return {{"kind", QStringLiteral("paymentsHeading")},
+            {"status", paymentsStatus()},
+            {"message", paymentsMessage()}};
+}
+
+QVariantMap CreditAccountDetailsScreen::listRow(int row) const {
+    const auto entries = m_entryRecords.size();
+    const auto at = static_cast<size_t>(row);
+    if (at < entries)
+        return entryRow(m_entryRecords[at]);
+    if (at == entries)
+        return paymentsHeadingRow();
+    if (at - entries - 1 < m_paymentRecords.size())
+        return paymentRow(m_paymentRecords[at - entries - 1]);
+    return {};
+}
+
+QVariantList CreditAccountDetailsScreen::entryRows() const {
+    QVariantList rows;
+    for (const auto& entry : m_entryRecords)
+        rows.append(entryRow(entry));
+    return rows;
+}
+
+QVariantList CreditAccountDetailsScreen::paymentRows() const {
+    QVariantList rows;
+    for (const auto& payment : m_paymentRecords)
+        rows.append(paymentRow(payment));
+    return rows;
+}
+
+namespace {
+
+size_t mixed(size_t seed, size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+size_t micros(const DateTime& date) {
+    return std::hash<int64_t>{}(date.microsecondsSinceEpoch());
+}
+
+std::string keyOf(const char* prefix, const std::string& id, size_t position) {
+    return prefix + (id.empty() ? "#" + std::to_string(position) : id);
+}
+
+}  // namespace
+
+void CreditAccountDetailsScreen::updateList() {
+    // Stamps from the stored values, so that no row's texts are built before it is shown.
+    const std::hash<std::string> textHash;
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_entryRecords.size() + 1 + m_paymentRecords.size());
+    for (size_t i = 0; i < m_entryRecords.size(); ++i) {
+        const auto& e = m_entryRecords[i];
+        size_t stamp = mixed(textHash(e.productName()), std::hash<int64_t>{}(e.quantity()));
+        stamp = mixed(stamp, std::hash<double>{}(e.unitPrice()));
+        stamp = mixed(stamp, std::hash<double>{}(e.totalAmount()));
+        stamp = mixed(stamp, textHash(e.invoiceNumber()));
+        stamp = mixed(stamp, micros(e.date()));
+        stamp = mixed(stamp, e.dueDate() ? micros(*e.dueDate()) : 0);
+        keys.push_back({keyOf("e:", e.id(), i), stamp});
+    }
+    const QString status = paymentsStatus();
+    keys.push_back({"payments", mixed(qHash(status), qHash(paymentsMessage()))});
+    for (size_t i = 0; i < m_paymentRecords.size(); ++i) {
+        const auto& p = m_paymentRecords[i];
+        size_t stamp = mixed(std::hash<double>{}(p.amount()), textHash(p.note()));
+        stamp = mixed(stamp, micros(p.date()));
+        keys.push_back({keyOf("p:", p.id(), i), stamp});
+    }
+    m_listModel->setRows(std::move(keys));
+}
+
 void CreditAccountDetailsScreen::setEntries(int serial,
                                             std::optional<std::vector<CreditEntry>> entries) {
     if (serial != m_entries.serial)
         return;
-    QVariantList rows;
-    if (entries) {
-        for (const auto& entry : *entries) {
-            QVariantMap row;
-            row["title"] =
-                entry.productName().empty() ? QStringLiteral("Credit Sale") : text(entry.productName());
-            row["quantityLine"] = QString::number(entry.quantity()) + QStringLiteral(" \u00D7 \u20A6") +
-                                  text(formatAmount(entry.unitPrice()));
-            row["invoiceLine"] =
-                QStringLiteral("Invoice: ") +
-                (entry.invoiceNumber().empty() ? QStringLiteral("N/A") : text(entry.invoiceNumber()));
-            row["creditDateLine"] = QStringLiteral("Credit Date: ") + _formatDate(entry.date());
-            row["dueDateLine"] =
-                QStringLiteral("Due Date: ") +
-                (entry.dueDate() ? _formatDate(*entry.dueDate()) : QStringLiteral("Not set"));
-            row["totalText"] = creditmoney::moneyText(entry.totalAmount());
-            rows.append(row);
-        }
-    }
     m_entries.status = entries ? Status::Loaded : Status::Failed;
-    m_entries.empty = rows.isEmpty();
-    m_entries.rows = std::move(rows);
+    m_entryRecords = entries ? std::move(*entries) : std::vector<CreditEntry>{};
+    updateList();
     emit entriesChanged();
 }
 
@@ -189,19 +275,9 @@ void CreditAccountDetailsScreen::setPayments(int serial,
                                              std::optional<std::vector<CreditPayment>> payments) {
     if (serial != m_payments.serial)
         return;
-    QVariantList rows;
-    if (payments) {
-        for (const auto& payment : *payments) {
-            QVariantMap row;
-            row["amountText"] = creditmoney::moneyText(payment.amount());
-            row["note"] = text(payment.note());
-            row["dateText"] = _formatDate(payment.date());
-            rows.append(row);
-        }
-    }
     m_payments.status = payments ? Status::Loaded : Status::Failed;
-    m_payments.empty = rows.isEmpty();
-    m_payments.rows = std::move(rows);
+    m_paymentRecords = payments ? std::move(*payments) : std::vector<CreditPayment>{};
+    updateList();
     emit paymentsChanged();
 }
 
@@ -220,8 +296,9 @@ void CreditAccountDetailsScreen::_loadDetails() {
         ++list->serial;
         list->done = async::Signal();
         list->status = Status::Loading;
-        list->rows.clear();
     }
+    // The rows shown stay until the new lists arrive, which then change only what differs.
+    updateList();
     emit entriesChanged();
     emit paymentsChanged();
     async::startDetached(

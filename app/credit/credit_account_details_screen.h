@@ -65,14 +65,13 @@ class CreditAccountDetailsScreen : public QObject {
     // Each list: "loading", "failed" or "loaded"; its card text when failed or empty; its rows.
     Q_PROPERTY(QString entriesStatus READ entriesStatus NOTIFY entriesChanged)
     Q_PROPERTY(QString entriesMessage READ entriesMessage NOTIFY entriesChanged)
-    // {title, quantityLine, invoiceLine, creditDateLine, dueDateLine, totalText}.
-    Q_PROPERTY(QVariantList entryRows READ entryRows NOTIFY entriesChanged)
-    // The same entries as a row model for the list, which then gets only the rows that changed.
-    Q_PROPERTY(ostrel::RowListModel* entryModel READ entryModel CONSTANT)
     Q_PROPERTY(QString paymentsStatus READ paymentsStatus NOTIFY paymentsChanged)
     Q_PROPERTY(QString paymentsMessage READ paymentsMessage NOTIFY paymentsChanged)
-    // {amountText, note, dateText}.
-    Q_PROPERTY(QVariantList paymentRows READ paymentRows NOTIFY paymentsChanged)
+    // The page's one list, rows built as they are shown: the entries ({kind: "entry", title,
+    // quantityLine, invoiceLine, creditDateLine, dueDateLine, totalText}), then the payment
+    // history's heading ({kind: "paymentsHeading", status, message}) and the payments ({kind:
+    // "payment", amountText, note, dateText}).
+    Q_PROPERTY(ostrel::RowListModel* listModel READ listModel CONSTANT)
     // A refresh is running (the pull indicator).
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     // The payment dialog.
@@ -125,16 +124,12 @@ public:
     bool canRecordPayment() const;
     QString entriesStatus() const { return statusName(m_entries.status); }
     QString entriesMessage() const;
-    QVariantList entryRows() const { return m_entries.rows; }
-    RowListModel* entryModel() const {
-        if (!m_entryModel)
-            m_entryModel = RowListModel::following(const_cast<CreditAccountDetailsScreen*>(this),
-                                                   "entryRows", "id");
-        return m_entryModel;
-    }
     QString paymentsStatus() const { return statusName(m_payments.status); }
     QString paymentsMessage() const;
-    QVariantList paymentRows() const { return m_payments.rows; }
+    RowListModel* listModel() const { return m_listModel; }
+    // The entries' and the payments' rows of the list, all built (for checks).
+    QVariantList entryRows() const;
+    QVariantList paymentRows() const;
     bool refreshing() const { return m_refreshing > 0; }
     bool paymentDialogOpen() const { return m_dialogOpen; }
     int paymentDialogSerial() const { return m_dialogSerial; }
@@ -183,12 +178,9 @@ private:
         if (std::exchange(m_unreadableCount, count) != count)
             emit unreadableCountChanged();
     }
-    mutable RowListModel* m_entryModel = nullptr;
     enum class Status { Loading, Failed, Loaded };
     struct ListState {
         Status status = Status::Loading;
-        bool empty = true;
-        QVariantList rows;
         int serial = 0;
         async::Signal done;
         int unreadable = 0;
@@ -197,6 +189,13 @@ private:
     void setListUnreadable(ListState& list, int serial, int count);
 
     static QString statusName(Status status);
+    QVariantMap entryRow(const CreditEntry& entry) const;
+    QVariantMap paymentRow(const CreditPayment& payment) const;
+    QVariantMap paymentsHeadingRow() const;
+    // The list's row `row`: an entry, the payments' heading or a payment.
+    QVariantMap listRow(int row) const;
+    // Brings the list model to the entries and payments held.
+    void updateList();
     void showMessage(const QString& text);
     void setAccountValue(CreditAccount account);
     void setAddress(const QString& address);
@@ -220,6 +219,9 @@ private:
     int m_addressSerial = 0;
     ListState m_entries;
     ListState m_payments;
+    std::vector<CreditEntry> m_entryRecords;
+    std::vector<CreditPayment> m_paymentRecords;
+    RowListModel* m_listModel = nullptr;
     int m_refreshing = 0;
     int m_running = 0;
     bool m_dialogOpen = false;

@@ -7,8 +7,10 @@ import Ostrel.App
 Rectangle {
     id: card
 
-    // A branch entry of ReportsScreen.branches.
+    // A branch entry of ReportsScreen.branches, and the screen that gives its tables' rows.
     property var branch: ({})
+    property ReportsScreen screen: null
+    readonly property bool expanded: branch.expanded === true
     property var texts: ({})
     property bool wide: true
     readonly property color negative: "#ff8a80"
@@ -108,7 +110,7 @@ Rectangle {
         // The details panel keeps the tables' dark grey in both themes.
         Rectangle {
             objectName: "branchDetails"
-            visible: card.branch.expanded === true
+            visible: card.expanded
             Layout.fillWidth: true
             implicitHeight: details.implicitHeight + 24
             radius: 8
@@ -133,7 +135,7 @@ Rectangle {
                 }
                 ReportsSalesTable {
                     Layout.fillWidth: true
-                    rows: card.branch.transactionRows || []
+                    rows: card.expanded && card.screen ? card.screen.branchSaleRows(card.branch.id) : null
                     emptyText: card.texts.noBranchTransactions
                     emptyColor: "#c4c4c4"
                 }
@@ -145,7 +147,7 @@ Rectangle {
                 }
                 ReportsExpensesTable {
                     Layout.fillWidth: true
-                    rows: card.branch.expenseRows || []
+                    rows: card.expanded && card.screen ? card.screen.branchExpenseRows(card.branch.id) : null
                     emptyText: card.texts.noBranchExpenses
                     emptyColor: "#c4c4c4"
                 }

@@ -109,7 +109,7 @@ ColumnLayout {
     ReportsSalesTable {
         objectName: "dailySales"
         Layout.fillWidth: true
-        rows: section.daily.transactionRows
+        rows: section.screen.dailySaleRows
         emptyText: section.texts.noDailyTransactions
         emptyColor: Qt.rgba(AppTheme.textColor.r, AppTheme.textColor.g, AppTheme.textColor.b, 0.8)
     }
@@ -118,7 +118,7 @@ ColumnLayout {
     ReportsExpensesTable {
         objectName: "dailyExpenses"
         Layout.fillWidth: true
-        rows: section.daily.expenseRows
+        rows: section.screen.dailyExpenseRows
         emptyText: section.texts.noDailyExpenses
         emptyColor: Qt.rgba(AppTheme.textColor.r, AppTheme.textColor.g, AppTheme.textColor.b, 0.8)
     }

@@ -189,6 +189,7 @@ Item {
                     required property var modelData
                     Layout.fillWidth: true
                     branch: modelData
+                    screen: reports
                     texts: view.texts
                     wide: view.wide
                     onToggled: reports.toggleBranch(modelData.id)

@@ -1,23 +1,26 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Ostrel.App
 
 // A table of report rows: a dark grey panel with a lighter header band and row separators,
 // the same in the light and the dark theme. `columns` are {title, key, weight, align} with
-// align "left", "center" or "right"; `rows` are maps holding the keys. A long list scrolls
-// inside the table so that only the rows in view are made.
+// align "left", "center" or "right"; `rows` is the screen's row model, each row a map holding
+// the keys. A long list scrolls inside the table so that only the rows in view are made, and a
+// change of the list touches only the rows that changed.
 Rectangle {
     id: table
 
     property var columns: []
-    property var rows: []
+    property RowListModel rows: null
     property string emptyText
     property color emptyColor: "#d0d0d0"
     property int maxVisibleRows: 12
 
     readonly property int rowHeight: 34
     readonly property real totalWeight: columns.reduce((sum, c) => sum + c.weight, 0)
-    readonly property bool empty: rows.length === 0
+    readonly property int rowCount: rows ? rows.count : 0
+    readonly property bool empty: rowCount === 0
 
     function cellWidth(column) {
         return (width - 24) * column.weight / Math.max(1, totalWeight)
@@ -81,17 +84,17 @@ Rectangle {
         visible: !table.empty
         anchors.top: header.bottom
         width: parent.width
-        height: Math.min(table.rows.length, table.maxVisibleRows) * table.rowHeight
-        interactive: table.rows.length > table.maxVisibleRows
+        height: Math.min(table.rowCount, table.maxVisibleRows) * table.rowHeight
+        interactive: table.rowCount > table.maxVisibleRows
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: table.empty ? [] : table.rows
+        model: table.rows
         ScrollBar.vertical: ScrollBar {
             policy: list.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
         delegate: Item {
             id: rowItem
-            required property var modelData
+            required property var row
             required property int index
             width: ListView.view.width
             height: table.rowHeight
@@ -105,7 +108,7 @@ Rectangle {
                         required property int index
                         width: table.cellWidth(modelData)
                         rightPadding: 4
-                        text: String(rowItem.modelData[modelData.key])
+                        text: String(rowItem.row[modelData.key])
                         textFormat: Text.PlainText
                         horizontalAlignment: table.alignmentOf(modelData)
                         color: index === 0 ? "#c4c4c4" : "#ffffff"
@@ -116,7 +119,7 @@ Rectangle {
                 }
             }
             Rectangle {
-                visible: rowItem.index < table.rows.length - 1
+                visible: rowItem.index < table.rowCount - 1
                 anchors.bottom: parent.bottom
                 x: 12
                 width: parent.width - 24

@@ -4,10 +4,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -67,21 +69,45 @@ QVariantMap expenseRow(const BusinessExpense& expense, const char* untitled) {
             {"amount", QString::fromStdString(formatNaira(expense.amount()))}};
 }
 
-QVariantList saleRows(const std::vector<BusinessTransaction>& sales) {
-    QVariantList rows;
-    rows.reserve(static_cast<qsizetype>(sales.size()));
-    for (const auto& sale : sales)
-        rows.append(saleRow(sale));
-    return rows;
+size_t mixed(size_t seed, size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-QVariantList expenseRows(const std::vector<BusinessExpense>& expenses,
-                         const char* untitled = nullptr) {
-    QVariantList rows;
-    rows.reserve(static_cast<qsizetype>(expenses.size()));
-    for (const auto& expense : expenses)
-        rows.append(expenseRow(expense, untitled));
-    return rows;
+// A table row's key: the record's id (its position when it has none) and a stamp of what
+// the row shows.
+RowListModel::Key rowKey(const std::string& id, size_t position, size_t stamp) {
+    return {id.empty() ? "#" + std::to_string(position) : id, stamp};
+}
+
+std::vector<RowListModel::Key> saleKeys(const std::vector<BusinessTransaction>& sales) {
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(sales.size());
+    const std::hash<std::string> text;
+    for (size_t i = 0; i < sales.size(); ++i) {
+        const auto& sale = sales[i];
+        size_t stamp = std::hash<int64_t>{}(sale.date().microsecondsSinceEpoch());
+        stamp = mixed(stamp, text(sale.customerName()));
+        stamp = mixed(stamp, text(sale.productName()));
+        stamp = mixed(stamp, std::hash<int64_t>{}(sale.quantity()));
+        stamp = mixed(stamp, std::hash<double>{}(sale.totalAmount()));
+        keys.push_back(rowKey(sale.id(), i, stamp));
+    }
+    return keys;
+}
+
+std::vector<RowListModel::Key> expenseKeys(const std::vector<BusinessExpense>& expenses) {
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(expenses.size());
+    const std::hash<std::string> text;
+    for (size_t i = 0; i < expenses.size(); ++i) {
+        const auto& expense = expenses[i];
+        size_t stamp = std::hash<int64_t>{}(expense.date().microsecondsSinceEpoch());
+        stamp = mixed(stamp, text(expense.title()));
+        stamp = mixed(stamp, text(expense.category()));
+        stamp = mixed(stamp, std::hash<double>{}(expense.amount()));
+        keys.push_back(rowKey(expense.id(), i, stamp));
+    }
+    return keys;
 }
 
 QString text(const MoneyTotal& total) {
@@ -257,6 +283,7 @@ QString dateText(const DateTime& date) {
 
 ReportsScreen::ReportsScreen(QObject* parent) : QObject(parent), m_selectedDate(DateTime::now()) {
     _databaseService = makeScreenDatabaseService("REPORTS");
+    makeDailyRows();
     rebuildDaily();
     async::startDetached(_loadReports());
 }
@@ -264,12 +291,24 @@ ReportsScreen::ReportsScreen(QObject* parent) : QObject(parent), m_selectedDate(
 ReportsScreen::ReportsScreen(std::shared_ptr<DatabaseService> service, bool startLoading,
                              QObject* parent)
     : QObject(parent), _databaseService(std::move(service)), m_selectedDate(DateTime::now()) {
+    makeDailyRows();
     rebuildDaily();
     if (startLoading)
         async::startDetached(_loadReports());
 }
 
 ReportsScreen::~ReportsScreen() = default;
+
+void ReportsScreen::makeDailyRows() {
+    m_dailySaleRows = new RowListModel(
+        [this](int row) { return reports::saleRow(m_dailyReport.transactions.at(static_cast<size_t>(row))); },
+        this);
+    m_dailyExpenseRows = new RowListModel(
+        [this](int row) {
+            return reports::expenseRow(m_dailyReport.expenses.at(static_cast<size_t>(row)), nullptr);
+        },
+        this);
+}
 
 void ReportsScreen::setRunning(int delta) {
     const bool before = refreshing();
@@ -335,6 +374,11 @@ QCoro::Task<void> ReportsScreen::_loadReports() {
     m_totalExpenses = reports::totalExpenses(expenses);
     m_recentSales = reports::recentSales(sales);
     m_branchReports = reports::branchReports(branches, sales, expenses);
+    m_branchIndex.clear();
+    for (size_t i = 0; i < m_branchReports.size(); ++i)
+        m_branchIndex.try_emplace(m_branchReports[i].id, i);
+    for (auto& [id, rows] : m_branchRows)
+        updateBranchRows(QString::fromStdString(id), rows);
     m_allSales = std::move(sales);
     m_allExpenses = std::move(expenses);
     rebuildDaily();
@@ -356,7 +400,8 @@ reports::DailyReport ReportsScreen::_getDailyReport(const DateTime& date) const 
 }
 
 void ReportsScreen::rebuildDaily() {
-    const auto report = _getDailyReport(m_selectedDate);
+    m_dailyReport = _getDailyReport(m_selectedDate);
+    const auto& report = m_dailyReport;
     m_daily = QVariantMap{
         {"sales", reports::text(report.sales)},
         {"expenses", reports::text(report.expensesTotal)},
@@ -364,9 +409,10 @@ void ReportsScreen::rebuildDaily() {
         {"profitNegative", report.profit.isNegative()},
         {"transactionCount", QString::number(report.transactionCount)},
         {"itemsSold", QString::number(report.itemsSold)},
-        {"transactionRows", reports::saleRows(report.transactions)},
-        {"expenseRows", reports::expenseRows(report.expenses)},
     };
+    // The tables get only the rows that differ from the day shown before.
+    m_dailySaleRows->setRows(reports::saleKeys(report.transactions));
+    m_dailyExpenseRows->setRows(reports::expenseKeys(report.expenses));
     emit dailyChanged();
 }
 
@@ -403,11 +449,6 @@ QVariantList ReportsScreen::branches() const {
                         {"profitNegative", entry.profit.isNegative()},
                         {"transactions", QString::number(entry.transactions)},
                         {"expanded", expanded}};
-        // Only an open card shows its rows; a large branch's list is not built for nothing.
-        map["transactionRows"] =
-            expanded ? reports::saleRows(entry.transactionList) : QVariantList{};
-        map["expenseRows"] =
-            expanded ? reports::expenseRows(entry.expenseList, kUntitledExpense) : QVariantList{};
         out.append(map);
     }
     return out;
@@ -514,7 +555,58 @@ void ReportsScreen::toggleBranch(const QString& id) {
         m_expanded.remove(id);
     else
         m_expanded.insert(id);
+    if (auto found = m_branchRows.find(id.toStdString()); found != m_branchRows.end())
+        updateBranchRows(id, found->second);
     emit branchesChanged();
+}
+
+const reports::BranchReport* ReportsScreen::branchReport(const QString& id) const {
+    const auto found = m_branchIndex.find(id.toStdString());
+    return found == m_branchIndex.end() ? nullptr : &m_branchReports[found->second];
+}
+
+ReportsScreen::BranchRows& ReportsScreen::branchRows(const QString& id) {
+    auto [found, made] = m_branchRows.try_emplace(id.toStdString());
+    BranchRows& rows = found->second;
+    if (made) {
+        rows.sales = new RowListModel(
+            [this, id](int row) {
+                const auto* branch = branchReport(id);
+                return branch ? reports::saleRow(branch->transactionList.at(static_cast<size_t>(row)))
+                              : QVariantMap{};
+            },
+            this);
+        rows.expenses = new RowListModel(
+            [this, id](int row) {
+                const auto* branch = branchReport(id);
+                return branch ? reports::expenseRow(
+                                    branch->expenseList.at(static_cast<size_t>(row)),
+                                    kUntitledExpense)
+                              : QVariantMap{};
+            },
+            this);
+        QQmlEngine::setObjectOwnership(rows.sales, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(rows.expenses, QQmlEngine::CppOwnership);
+        updateBranchRows(id, rows);
+    }
+    return rows;
+}
+
+void ReportsScreen::updateBranchRows(const QString& id, BranchRows& rows) {
+    // Only an open card shows its rows; a large branch's list is not keyed for nothing.
+    const auto* branch = m_expanded.contains(id) ? branchReport(id) : nullptr;
+    rows.sales->setRows(branch ? reports::saleKeys(branch->transactionList)
+                               : std::vector<RowListModel::Key>{});
+    rows.expenses->setRows(branch ? reports::expenseKeys(branch->expenseList)
+                                  : std::vector<RowListModel::Key>{});
+}
+
+RowListModel* ReportsScreen::branchSaleRows(const QString& id) {
+    return branchRows(id).sales;
+}
+
+RowListModel* ReportsScreen::branchExpenseRows(const QString& id) {
+    return branchRows(id).expenses;
 }
 
 }  // namespace ostrel

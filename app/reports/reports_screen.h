@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +26,7 @@
 #include "models/business_transaction.h"
 #include "models/date_time.h"
 #include "ui/unreadable_records.h"
+#include "ui/row_list_model.h"
 
 namespace ostrel {
 
@@ -131,11 +133,14 @@ class ReportsScreen : public QObject {
     //  expenses}: the report cards and the business statistics, as shown.
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY reportsChanged)
     Q_PROPERTY(QString selectedDateText READ selectedDateText NOTIFY selectedDateChanged)
-    // {sales, expenses, profit, profitNegative, transactionCount, itemsSold, transactionRows,
-    //  expenseRows}; the rows as the tables take them.
+    // {sales, expenses, profit, profitNegative, transactionCount, itemsSold}.
     Q_PROPERTY(QVariantMap daily READ daily NOTIFY dailyChanged)
+    // The chosen day's table rows: sales {date, customer, product, quantity, amount} and
+    // expenses {date, title, category, amount}, built as the table shows them.
+    Q_PROPERTY(ostrel::RowListModel* dailySaleRows READ dailySaleRows CONSTANT)
+    Q_PROPERTY(ostrel::RowListModel* dailyExpenseRows READ dailyExpenseRows CONSTANT)
     // One map per branch: {id, name, sales, expenses, profit, profitNegative, transactions,
-    //  expanded, transactionRows, expenseRows}.
+    //  expanded}; an open branch's rows come from branchSaleRows / branchExpenseRows.
     Q_PROPERTY(QVariantList branches READ branches NOTIFY branchesChanged)
     // One map per recent sale: {title, subtitle, amount}.
     Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY reportsChanged)
@@ -198,6 +203,11 @@ public:
     QVariantMap daily() const;
     QVariantList branches() const;
     QVariantList recentRows() const;
+    RowListModel* dailySaleRows() const { return m_dailySaleRows; }
+    RowListModel* dailyExpenseRows() const { return m_dailyExpenseRows; }
+    // The rows of a branch's tables: empty while its card is closed (the screen owns them).
+    Q_INVOKABLE ostrel::RowListModel* branchSaleRows(const QString& id);
+    Q_INVOKABLE ostrel::RowListModel* branchExpenseRows(const QString& id);
     static QVariantMap texts();
 
     int customerCount() const { return m_customerCount; }
@@ -244,8 +254,18 @@ private:
         if (std::exchange(m_unreadableCount, count) != count)
             emit unreadableCountChanged();
     }
+    struct BranchRows {
+        RowListModel* sales = nullptr;
+        RowListModel* expenses = nullptr;
+    };
+
     void setRunning(int delta);
+    void makeDailyRows();
     void rebuildDaily();
+    const reports::BranchReport* branchReport(const QString& id) const;
+    BranchRows& branchRows(const QString& id);
+    // Brings a branch's tables to its report: its rows when open, none when closed.
+    void updateBranchRows(const QString& id, BranchRows& rows);
 
     std::shared_ptr<DatabaseService> _databaseService;
 
@@ -268,6 +288,11 @@ private:
     DateTime m_selectedDate;
     QSet<QString> m_expanded;
     QVariantMap m_daily;  // the daily report of the selected date, as shown
+    reports::DailyReport m_dailyReport;
+    RowListModel* m_dailySaleRows = nullptr;
+    RowListModel* m_dailyExpenseRows = nullptr;
+    std::unordered_map<std::string, size_t> m_branchIndex;  // branch id -> m_branchReports
+    std::unordered_map<std::string, BranchRows> m_branchRows;
 };
 
 }  // namespace ostrel

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "support/app_view_url.h"
+#include "support/find_item.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_AppPlugin)
 

@@ -153,4 +153,56 @@ TEST_F(ActivityLogViewTest, TheEmptyLogShowsItsPageWithoutWarnings) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 
+// Typing into the search field goes on uninterrupted while the list narrows, empties and
+// reloads under it: every key lands and the field keeps the keyboard.
+TEST_F(ActivityLogViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
+    const char* names[] = {"Adaeze Okonkwo", "Adaeze Obi", "Ada Nwosu", "Bola Ade", "Adamu Sani"};
+    for (int i = 0; i < 30; ++i) {
+        const QString day = QString("2025-03-%1T08:15:00.000").arg(1 + i % 28, 2, 10, QChar('0'));
+        log("r" + std::to_string(i),
+            activitylogtest::record("product_added", names[i % 5], day.toStdString()));
+    }
+    member("owner");
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(900, 700);
+    QString errors;
+    auto host = activitylogtest::createActivityLogHost(engine, window, &errors);
+    ASSERT_TRUE(host) << errors.toStdString();
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* screen = activitylogtest::screenOf(host.get());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    testsupport::drainEvents(std::chrono::milliseconds(50));
+    auto* field = host->findChild<QQuickItem*>("searchField");
+    ASSERT_TRUE(field);
+    const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasActiveFocus(); }));
+
+    // Narrows to the Okonkwo records, then to none; every other key a reload runs.
+    const QString typed = "adaeze okonkwox";
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(&window, typed.at(i).toLatin1());
+        testsupport::drainEvents();
+        if (i % 2 == 1) {
+            screen->refresh();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+            testsupport::drainEvents();
+        }
+        ASSERT_TRUE(field->hasActiveFocus()) << "after " << i + 1 << " keys";
+        ASSERT_EQ(field->property("text").toString(), typed.left(i + 1));
+    }
+    EXPECT_EQ(screen->searchField(), typed);
+    EXPECT_EQ(screen->cards().size(), 0);
+    // Back out to the Okonkwo records: the list fills again under the field.
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->cards().size() == 6; }));
+    testsupport::drainEvents();
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
 }  // namespace

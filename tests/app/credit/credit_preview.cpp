@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
             auto* page = stack->property("currentItem").value<QObject*>();
             testsupport::drainEvents(std::chrono::milliseconds(300));
             if (auto* scroller = page->findChild<QObject*>("detailsScroller"))
-                scroller->setProperty("contentY", scroller->property("contentHeight").toReal() -
-                                                      scroller->property("height").toReal());
+                QMetaObject::invokeMethod(scroller, "positionViewAtEnd");
         }
         if (mode == "dialog") {
             auto* stack = window->property("stack").value<QObject*>();

@@ -1,5 +1,7 @@
 // The views offscreen: they load without a QML warning, the book pushes an account's details on
 // the page stack, and the payment dialog opens and refuses a bad amount.
+#include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QStringList>
 
@@ -7,6 +9,7 @@
 
 #include "credit_fixture.h"
 #include "credit_view_host.h"
+#include "support/find_item.h"
 
 namespace credittest {
 namespace {
@@ -127,6 +130,23 @@ TEST_F(CreditViewTest, DetailsLoadOnTheirOwnWithoutWarnings) {
     ASSERT_TRUE(settled(*details));
     EXPECT_EQ(details->outstandingText(), "₦350.00");
     EXPECT_EQ(details->paymentRows().size(), 1);
+    // The payment history is rows of the page's one list, after the entries and its heading.
+    auto* list = view->findChild<QQuickItem*>("detailsScroller");
+    ASSERT_TRUE(list);
+    const int rows = static_cast<int>(details->entryRows().size()) + 1 + 1;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->property("count").toInt() == rows; }));
+    auto* model = details->listModel();
+    EXPECT_EQ(model->get(rows - 2)["kind"], "paymentsHeading");
+    EXPECT_EQ(model->get(rows - 1)["amountText"], details->paymentRows()[0].toMap()["amountText"]);
+    testsupport::drainEvents(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::findItem(list, "paymentHistoryHeading"));
+    // A refresh keeps the rows and changes only what differs: here nothing.
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+    details->refresh();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return details->runningTasks() == 0; }));
+    EXPECT_EQ(list->property("count").toInt(), rows);
+    EXPECT_EQ(resets.count() + removals.count(), 0);
     details->_recordPayment();
     testsupport::drainEvents(std::chrono::milliseconds(200));
     details->cancelPayment();

@@ -88,7 +88,7 @@ TEST_F(ReportsLoadTest, ChosenDayFromMemoryAndBranchDetails) {
     EXPECT_EQ(daily["profit"].toString(), "\u20A6-400.00");
     EXPECT_EQ(daily["transactionCount"].toString(), "3");
     EXPECT_EQ(daily["itemsSold"].toString(), "6");
-    const auto rows = daily["transactionRows"].toList();
+    const auto rows = s->dailySaleRows()->toList();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2].toMap()["date"].toString(), "4/3/2025");
     EXPECT_EQ(rows[2].toMap()["quantity"].toString(), "3");
@@ -98,18 +98,57 @@ TEST_F(ReportsLoadTest, ChosenDayFromMemoryAndBranchDetails) {
     hooks().resetCounts();
     s->selectDate(2025, 3, 5);
     EXPECT_EQ(s->daily()["transactionCount"].toString(), "2");
-    EXPECT_EQ(s->daily()["expenseRows"].toList()[0].toMap()["title"].toString(), "");
+    EXPECT_EQ(s->dailyExpenseRows()->get(0)["title"].toString(), "");
     EXPECT_EQ(hooks().callCount("query") + hooks().callCount("get"), 0);
 
     // Rows only for an opened card; a missing title reads "Expense" there.
-    EXPECT_TRUE(s->branches()[1].toMap()["expenseRows"].toList().isEmpty());
+    auto* b2Expenses = s->branchExpenseRows("b2");
+    auto* b2Sales = s->branchSaleRows("b2");
+    EXPECT_EQ(b2Expenses->count(), 0);
     s->toggleBranch("b2");
     auto b2 = s->branches()[1].toMap();
     EXPECT_TRUE(b2["expanded"].toBool());
-    EXPECT_EQ(b2["expenseRows"].toList()[0].toMap()["title"].toString(), "Expense");
-    EXPECT_EQ(b2["transactionRows"].toList().size(), 1);
+    ASSERT_EQ(b2Expenses->count(), 1);
+    EXPECT_EQ(b2Expenses->get(0)["title"].toString(), "Expense");
+    EXPECT_EQ(b2Sales->count(), 1);
+    EXPECT_EQ(s->branchSaleRows("b2"), b2Sales);
     s->toggleBranch("b2");
     EXPECT_FALSE(s->branches()[1].toMap()["expanded"].toBool());
+    EXPECT_EQ(b2Sales->count(), 0);
+}
+
+// A reload brings the tables' rows to the new lists: a changed sale is one changed row, a new
+// one an inserted row, and nothing is rebuilt whole.
+TEST_F(ReportsLoadTest, AReloadChangesOnlyTheTablesRowsThatDiffer) {
+    member("owner");
+    seedCompany();
+    auto s = open();
+    s->setSelectedDate(ostrel::DateTime::parse("2025-03-04T18:30:00"));
+    s->toggleBranch("b1");
+    auto* daily = s->dailySaleRows();
+    auto* branchSales = s->branchSaleRows("b1");
+    ASSERT_EQ(daily->count(), 3);
+    ASSERT_EQ(branchSales->count(), 3);
+    QSignalSpy resets(daily, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(daily, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(daily, &QAbstractItemModel::rowsInserted);
+    QSignalSpy branchResets(branchSales, &QAbstractItemModel::modelReset);
+    QSignalSpy branchInserts(branchSales, &QAbstractItemModel::rowsInserted);
+
+    putSale(sale("1741000000002", 250.0, "b2", "2025-03-04T10:00:00", 1));
+    putSale(sale("1741000000007", 70.0, "b1", "2025-03-04T11:00:00", 1));
+    testsupport::await(s->_loadReports());
+
+    EXPECT_EQ(resets.count() + branchResets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(daily->get(1)["amount"].toString(), "\u20A6250.00");
+    ASSERT_EQ(inserts.count(), 1);
+    ASSERT_EQ(daily->count(), 4);
+    EXPECT_EQ(daily->get(3)["product"].toString(), "Rice 1741000000007");
+    EXPECT_EQ(branchInserts.count(), 1);
+    EXPECT_EQ(branchSales->count(), 4);
 }
 
 TEST_F(ReportsLoadTest, DatePickerBoundsAndRefusedDays) {
