@@ -1,4 +1,4 @@
-// The sales page and the products page in their real views (QQuickView, software rendering,
+// The sales page, the products page and the activity log in their real views (QQuickView, software rendering,
 // offscreen unless a display is set) over a seeded store file: the time from asking for the
 // page to the first frame that shows its list, the process's peak memory while it opens and
 // scrolls, and the longest frame while scrolling the list to its end.
@@ -40,6 +40,7 @@
 #include "models/business_transaction.h"
 #include "models/customer.h"
 #include "models/date_time.h"
+#include "activity/activity_log_screen.h"
 #include "models/product.h"
 #include "products/products_screen.h"
 #include "sales/sales_history_screen.h"
@@ -60,8 +61,9 @@ cloud::embedded::EmbeddedOptions storeOptions(const QString& dir) {
     return options;
 }
 
-// The child's work: an owner of company c1 with its products, customers and sales.
-int seed(const QString& dir, int products, int customers, int sales) {
+// The child's work: an owner of company c1 with its products, customers, sales and activity
+// records.
+int seed(const QString& dir, int products, int customers, int sales, int activities) {
     auto backend = cloud::embedded::EmbeddedBackend::open(storeOptions(dir));
     cloud::Firestore db(backend->services().documents);
     cloud::Auth auth(backend->services().auth);
@@ -122,6 +124,23 @@ int seed(const QString& dir, int products, int customers, int sales) {
                        .date = at(int64_t(i) * 60'000'000)})
                       .toMap());
     });
+    // As the data service writes them: a product added or restocked, a customer deleted.
+    const char* actions[] = {"product_added", "product_restocked", "customer_deleted"};
+    inBatches(activities, [&](cloud::WriteBatch& batch, int i) {
+        const bool product = i % 3 != 2;
+        const std::string name = (product ? "Product " : "Customer ") + std::to_string(i);
+        batch.set(db.doc("companies/c1/activityLogs/a" + std::to_string(i)),
+                  Map{{"action", actions[i % 3]},
+                      {"entityType", product ? "product" : "customer"},
+                      {"entityId", "e" + std::to_string(i)},
+                      {"entityName", name},
+                      {"performedByUserId", "u1"},
+                      {"performedByName", "Ada Obi"},
+                      {"performedByEmail", "ada@example.com"},
+                      {"performedByRole", "owner"},
+                      {"reason", product ? "" : "Moved away"},
+                      {"timestamp", at(int64_t(i) * 60'000'000).toIsoString()}});
+    });
     return 0;
 }
 
@@ -178,12 +197,12 @@ Typer typeInto(void (Screen::*set)(const QString&)) {
 }
 
 void runPage(benchmark::State& state, const char* page, const char* listName, int products,
-             int customers, int sales, int expectedRows, const Typer& type) {
+             int customers, int sales, int expectedRows, const Typer& type, int activities = 0) {
     QTemporaryDir dir;
     const int seeded = QProcess::execute(
         QCoreApplication::applicationFilePath(),
         {"--seed", dir.path(), QString::number(products), QString::number(customers),
-         QString::number(sales)});
+         QString::number(sales), QString::number(activities)});
     if (seeded != 0) {
         state.SkipWithError("seeding failed");
         for (auto _ : state) {
@@ -327,13 +346,26 @@ BENCHMARK(BM_ProductsPage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The activity log over a long history of records.
+void BM_ActivityLogPage(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    runPage(state, "qrc:/Ostrel/App/activity/ActivityLogScreenView.qml", "activityList", 0, 0, 0,
+            records, typeInto(&ostrel::ActivityLogScreen::setSearchField), records);
+}
+BENCHMARK(BM_ActivityLogPage)
+    ->Arg(20'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string(argv[1]) == "--seed") {
+    if (argc == 7 && std::string(argv[1]) == "--seed") {
         QCoreApplication app(argc, argv);
         return seed(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                    std::atoi(argv[5]));
+                    std::atoi(argv[5]), std::atoi(argv[6]));
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Ostrel.App
 
-// One activity record; the card map comes from ActivityLogScreen.cards.
+// One activity record; the card map is a row of ActivityLogScreen.cardModel.
 Pane {
     id: card
 

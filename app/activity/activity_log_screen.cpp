@@ -32,6 +32,18 @@ QString trimmedField(const cloud::Map& record, const char* key) {
     return ActivityLogScreen::textOf(record.get(key)).trimmed();
 }
 
+bool canRestore(const cloud::Map& record) {
+    return ActivityLogScreen::textOf(record.get("action")) == activity::kCustomerDeleted &&
+           !trimmedField(record, "entityId").isEmpty();
+}
+
+// Between the searched fields in a record's one search text: a control character no one types,
+// so that no match runs from one field into the next.
+constexpr QChar kFieldBreak(0x1F);
+
+// What a card shows depends on these fields (and the searched ones) only.
+constexpr const char* kShownFields[] = {"timestamp", "entityId"};
+
 QString iconFor(const QString& action) {
     if (action == activity::kCustomerDeleted)
         return QStringLiteral("person_remove");
@@ -43,6 +55,7 @@ QString iconFor(const QString& action) {
 }  // namespace
 
 ActivityLogScreen::ActivityLogScreen(QObject* parent) : QObject(parent) {
+    makeCardModel();
     _databaseService = makeScreenDatabaseService("ACTIVITY LOG");
     startTask(_loadLogs());
 }
@@ -50,11 +63,18 @@ ActivityLogScreen::ActivityLogScreen(QObject* parent) : QObject(parent) {
 ActivityLogScreen::ActivityLogScreen(std::shared_ptr<DatabaseService> service, bool startLoading,
                                      QObject* parent)
     : QObject(parent), _databaseService(std::move(service)) {
+    makeCardModel();
     if (startLoading)
         startTask(_loadLogs());
 }
 
 ActivityLogScreen::~ActivityLogScreen() = default;
+
+void ActivityLogScreen::makeCardModel() {
+    m_cardModel = new RowListModel(
+        [this](int row) { return _buildLogCard(m_records[m_shown.at(static_cast<size_t>(row))]); },
+        this);
+}
 
 void ActivityLogScreen::startTask(QCoro::Task<void> task) {
     startCountedTask(this, m_running, std::move(task));
@@ -156,8 +176,7 @@ QVariantMap ActivityLogScreen::_buildLogCard(const cloud::Map& record) {
     card["icon"] = iconFor(action);
     card["date"] = _formatDate(record.get("timestamp"));
     card["rows"] = rows;
-    card["canRestore"] =
-        action == activity::kCustomerDeleted && !trimmedField(record, "entityId").isEmpty();
+    card["canRestore"] = canRestore(record);
     return card;
 }
 
@@ -177,13 +196,7 @@ void ActivityLogScreen::clearSearch() {
 }
 
 bool ActivityLogScreen::shown(size_t index) const {
-    if (m_searchText.isEmpty())
-        return true;
-    for (const QString& field : m_haystacks[index]) {
-        if (field.contains(m_searchText))
-            return true;
-    }
-    return false;
+    return m_searchText.isEmpty() || m_haystacks[index].contains(m_searchText);
 }
 
 std::vector<cloud::Map> ActivityLogScreen::_filteredLogs() const {
@@ -198,29 +211,39 @@ std::vector<cloud::Map> ActivityLogScreen::_filteredLogs() const {
 void ActivityLogScreen::setRecords(std::vector<cloud::Map> records) {
     m_records = std::move(records);
     m_haystacks.clear();
-    m_allCards.clear();
+    m_keys.clear();
     m_haystacks.reserve(m_records.size());
-    m_allCards.reserve(m_records.size());
-    for (const auto& record : m_records) {
-        QStringList fields;
-        for (const char* key : kSearchedFields)
-            fields << textOf(record.get(key)).toLower();
+    m_keys.reserve(m_records.size());
+    // Only the texts the search needs are made here; a card is built when the list shows it.
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const auto& record = m_records[i];
+        QString fields;
+        size_t stamp = 0;
+        for (const char* key : kSearchedFields) {
+            const QString value = textOf(record.get(key));
+            stamp = qHashMulti(stamp, value);
+            fields += value.toLower();
+            fields += kFieldBreak;
+        }
+        for (const char* key : kShownFields)
+            stamp = qHashMulti(stamp, textOf(record.get(key)));
         m_haystacks.push_back(std::move(fields));
-        m_allCards.push_back(_buildLogCard(record));
+        const QString id = textOf(record.get("id"));
+        m_keys.push_back({id.isEmpty() ? "#" + std::to_string(i) : id.toStdString(), stamp});
     }
     rebuildCards();
 }
 
 void ActivityLogScreen::rebuildCards() {
-    // The cards are built once per load; a search only picks among them.
-    m_cards.clear();
     m_shown.clear();
+    std::vector<RowListModel::Key> keys;
     for (size_t i = 0; i < m_records.size(); ++i) {
         if (shown(i)) {
-            m_cards.append(m_allCards[i]);
             m_shown.push_back(i);
+            keys.push_back(m_keys[i]);
         }
     }
+    m_cardModel->setRows(std::move(keys));
     emit cardsChanged();
 }
 
@@ -287,9 +310,9 @@ void ActivityLogScreen::requestRestore(int position) {
     if (position < 0 || static_cast<size_t>(position) >= m_shown.size() || restoring())
         return;
     const size_t index = m_shown[static_cast<size_t>(position)];
-    if (!m_allCards[index].value("canRestore").toBool())
-        return;
     const auto& record = m_records[index];
+    if (!canRestore(record))
+        return;
     // Kept by value: a reload before the answer does not change whom it restores.
     m_pendingRestore = PendingRestore{trimmedField(record, "entityId").toStdString(),
                                       trimmedField(record, "entityName")};

@@ -36,10 +36,9 @@ class ActivityLogScreen : public QObject {
     Q_PROPERTY(QString searchField READ searchField WRITE setSearchField NOTIFY searchChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    // The shown records, each {action, label, icon, date, rows: [{label, value, icon}],
-    // canRestore}.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
-    // The same cards as a row model for the list, which then gets only the rows that changed.
+    // The shown records as the list's rows, each card built when the list shows it: {action,
+    // label, icon, date, rows: [{label, value, icon}], canRestore}. A search or a reload
+    // changes only the rows that differ.
     Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // The text under the history icon when no record is shown.
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY cardsChanged)
@@ -80,13 +79,9 @@ public:
     void setSearchField(const QString& text);
     QString searchText() const { return m_searchText; }
     bool loading() const { return m_loading; }
-    QVariantList cards() const { return m_cards; }
-    RowListModel* cardModel() const {
-        if (!m_cardModel)
-            m_cardModel =
-                RowListModel::following(const_cast<ActivityLogScreen*>(this), "cards", "id");
-        return m_cardModel;
-    }
+    // Every shown card at once (for checks; the list builds them one by one).
+    QVariantList cards() const { return m_cardModel->toList(); }
+    RowListModel* cardModel() const { return m_cardModel; }
     QString emptyText() const;
     bool restoring() const { return m_restoring > 0; }
     QVariantMap restoreDialog() const;
@@ -134,12 +129,12 @@ signals:
     void restoreDialogChanged();
 
 private:
-    mutable RowListModel* m_cardModel = nullptr;
     struct PendingRestore {
         std::string entityId;
         QString entityName;
     };
 
+    void makeCardModel();
     void setLoading(bool loading);
     void setRecords(std::vector<cloud::Map> records);
     void rebuildCards();
@@ -152,10 +147,10 @@ private:
     std::shared_ptr<DatabaseService> _databaseService;
 
     std::vector<cloud::Map> m_records;
-    std::vector<QStringList> m_haystacks;  // the searched fields of each record, lower-cased
-    std::vector<QVariantMap> m_allCards;  // _buildLogCard of each record, same order
-    std::vector<size_t> m_shown;          // indexes of the shown records
-    QVariantList m_cards;
+    std::vector<QString> m_haystacks;  // the searched fields of each record, lower-cased, in one
+    std::vector<RowListModel::Key> m_keys;  // each record's id and a stamp of what its card shows
+    std::vector<size_t> m_shown;            // indexes of the shown records
+    RowListModel* m_cardModel = nullptr;
     QString m_searchField;
     QString m_searchText;
     bool m_loading = true;

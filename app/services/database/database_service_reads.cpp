@@ -334,14 +334,20 @@ QCoro::Task<std::vector<cloud::Map>> DatabaseService::getActivityLogs() {
         throw ServiceError(kNoActivityLogPermission);
     }
     auto snapshot = co_await query.get();
+    // Newest first by the timestamp's text, each text made once rather than per comparison.
+    std::vector<std::pair<std::string, cloud::Map>> keyed;
+    keyed.reserve(snapshot.docs().size());
     for (const auto& doc : snapshot.docs()) {
         cloud::Map record = doc.data();
         record.set(kId, cloud::Value(doc.id()));
-        logs.push_back(std::move(record));
+        std::string key = fields::textForm(record.get(kTimestamp));
+        keyed.emplace_back(std::move(key), std::move(record));
     }
-    std::stable_sort(logs.begin(), logs.end(), [](const cloud::Map& a, const cloud::Map& b) {
-        return fields::textForm(a.get(kTimestamp)) > fields::textForm(b.get(kTimestamp));
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    logs.reserve(keyed.size());
+    for (auto& entry : keyed)
+        logs.push_back(std::move(entry.second));
     co_return logs;
 }
 
