@@ -11,6 +11,7 @@
 
 #include "activitylog_fixture.h"
 #include "activitylog_view_host.h"
+#include "support/typing.h"
 
 namespace {
 
@@ -178,23 +179,16 @@ TEST_F(ActivityLogViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
     testsupport::drainEvents(std::chrono::milliseconds(50));
     auto* field = host->findChild<QQuickItem*>("searchField");
     ASSERT_TRUE(field);
-    const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasActiveFocus(); }));
 
     // Narrows to the Okonkwo records, then to none; every other key a reload runs.
     const QString typed = "adaeze okonkwox";
-    for (int i = 0; i < typed.size(); ++i) {
-        QTest::keyClick(&window, typed.at(i).toLatin1());
-        testsupport::drainEvents();
-        if (i % 2 == 1) {
+    const std::string failure = testsupport::typeKeepingFocus(window, field, typed, [&](int keys) {
+        if (keys % 2 == 0) {
             screen->refresh();
             ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
-            testsupport::drainEvents();
         }
-        ASSERT_TRUE(field->hasActiveFocus()) << "after " << i + 1 << " keys";
-        ASSERT_EQ(field->property("text").toString(), typed.left(i + 1));
-    }
+    });
+    ASSERT_EQ(failure, "");
     EXPECT_EQ(screen->searchField(), typed);
     EXPECT_EQ(screen->cards().size(), 0);
     // Back out to the Okonkwo records: the list fills again under the field.

@@ -10,6 +10,7 @@
 #include "credit_fixture.h"
 #include "credit_view_host.h"
 #include "support/find_item.h"
+#include "support/typing.h"
 
 namespace credittest {
 namespace {
@@ -152,6 +153,30 @@ TEST_F(CreditViewTest, DetailsLoadOnTheirOwnWithoutWarnings) {
     details->cancelPayment();
     testsupport::drainEvents(std::chrono::milliseconds(100));
     host.reset();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Typing into the book's search goes on while the list narrows, empties and reloads under it.
+TEST_F(CreditViewTest, TypingInTheBookSearchKeepsTheFocusThroughReloads) {
+    seed();
+    window.resize(1000, 700);
+    QString errors;
+    auto host = createCreditHost(engine, window, "CreditBookScreenView", &errors);
+    ASSERT_TRUE(host) << errors.toStdString();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* book = screenOf<CreditBookScreen>(viewOf(host.get()));
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return book->status() == "loaded"; }));
+    const QString typed = "ada obi 0803x";
+    const std::string failure = testsupport::typeKeepingFocus(
+        window, host->findChild<QQuickItem*>("searchField"), typed, [&](int keys) {
+            if (keys % 3 == 0)
+                testsupport::await(book->_refresh());
+        });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(book->searchText(), typed);
+    EXPECT_EQ(book->rows().size(), 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

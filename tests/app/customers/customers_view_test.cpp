@@ -7,6 +7,7 @@
 
 #include "customers_fixture.h"
 #include "customers_view_host.h"
+#include "support/typing.h"
 
 using customerstest::customer;
 
@@ -131,6 +132,35 @@ TEST_F(CustomersViewTest, SaysTheUnreadableCustomersOnTheListAndInTheDeletedDial
     shoot(window, "customers_deleted_unreadable");
     screen->closeDeletedCustomers();
     EXPECT_EQ(screen->deletedDialog()["unreadableNote"].toString(), "");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// Typing into the search goes on while the list narrows, empties and reloads under it.
+TEST_F(CustomersViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
+    member("owner", "");
+    for (int i = 1; i <= 20; ++i)
+        seed(customer(std::to_string(i), (i % 2 ? "Chinedu Okafor " : "Bola Ade ") +
+                                             std::to_string(i), "c1"));
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(1000, 700);
+    QString errors;
+    auto host = customerstest::createCustomersHost(engine, window, &errors);
+    ASSERT_TRUE(host) << errors.toStdString();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* screen = customerstest::screenOf(host.get());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    const QString typed = "chinedu okafor 1x";
+    const std::string failure = testsupport::typeKeepingFocus(
+        window, host->findChild<QQuickItem*>("searchField"), typed, [&](int keys) {
+            if (keys % 3 == 0)
+                testsupport::await(screen->_loadCustomers());
+        });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(screen->searchText(), typed);
+    EXPECT_EQ(screen->rows().size(), 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
 }
 

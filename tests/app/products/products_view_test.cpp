@@ -7,6 +7,7 @@
 
 #include "products_fixture.h"
 #include "products_view_host.h"
+#include "support/typing.h"
 
 using productstest::ProductsFixture;
 using testsupport::waitUntil;
@@ -88,6 +89,25 @@ TEST_F(ProductsView, SaysHowManyRecordsCouldNotBeReadAboveTheRest) {
     EXPECT_GT(list->height(), 0);
     EXPECT_LE(note->mapToScene(QPointF(0, note->height())).y(), list->mapToScene(QPointF(0, 0)).y())
         << "the note stands above the list";
+}
+
+// Typing into the search goes on while the list narrows, empties and reloads under it.
+TEST_F(ProductsView, TypingInTheSearchKeepsTheFocusThroughReloads) {
+    member("owner");
+    for (int i = 0; i < 20; ++i)
+        seed(product("p" + std::to_string(i), 5 + i, "", 10.0,
+                     (i % 3 ? "Rice " : "Brown Sugar ") + std::to_string(i)));
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString typed = "brown sugar 1x";
+    const std::string failure =
+        testsupport::typeKeepingFocus(window, find("searchField"), typed, [&](int keys) {
+            if (keys % 3 == 0)
+                testsupport::await(screen->_loadProductsInformation());
+        });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(screen->searchText(), typed);
+    EXPECT_EQ(find("productList")->property("count").toInt(), 0);
 }
 
 TEST_F(ProductsView, EmptyPageAndAddDialog) {
