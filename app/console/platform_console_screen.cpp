@@ -125,7 +125,10 @@ bool PlatformOwnerScreen::open(int position) {
 
 PlatformConsoleListScreen::PlatformConsoleListScreen(std::shared_ptr<DatabaseService> service,
                                                      QObject* parent)
-    : QObject(parent), _databaseService(std::move(service)) {}
+    : QObject(parent),
+      _databaseService(std::move(service)),
+      m_cardModel(new RowListModel([this](int row) { return cardAt(static_cast<size_t>(row)); },
+                                   this)) {}
 
 PlatformConsoleListScreen::~PlatformConsoleListScreen() = default;
 
@@ -149,8 +152,14 @@ int PlatformConsoleListScreen::beginLoad() {
     return ++m_loadSerial;
 }
 
-void PlatformConsoleListScreen::finishLoad(QVariantList cards) {
-    m_cards = std::move(cards);
+RowListModel::Key PlatformConsoleListScreen::keyOf(const std::string& id, size_t position,
+                                                  const cloud::Map& record) {
+    const size_t stamp = qHash(platform::textOf(cloud::Value(record)));
+    return {id.empty() ? "#" + std::to_string(position) : id, stamp};
+}
+
+void PlatformConsoleListScreen::finishLoad(std::vector<RowListModel::Key> keys) {
+    m_cardModel->setRows(std::move(keys));
     emit cardsChanged();
     m_loading = false;
     emit loadingChanged();
@@ -158,7 +167,7 @@ void PlatformConsoleListScreen::finishLoad(QVariantList cards) {
 
 void PlatformConsoleListScreen::failLoad(const QString& text) {
     // Nothing of an earlier or partial result stays beside the error.
-    m_cards.clear();
+    m_cardModel->setRows({});
     emit cardsChanged();
     m_errorText = text.isEmpty() ? QStringLiteral("Unknown error.") : text;
     emit errorTextChanged();
@@ -240,23 +249,26 @@ QCoro::Task<void> PlatformOwnerCompaniesScreen::_loadCompanies() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string, cloud::Map>> sorted;
     sorted.reserve(companies.size());
-    QVariantList cards;
-    cards.reserve(static_cast<qsizetype>(companies.size()));
+    std::vector<RowListModel::Key> rowKeys;
+    rowKeys.reserve(companies.size());
     for (const auto& [key, index] : keys) {
-        auto& entry = companies[index];
-        const cloud::Map& data = entry.second;
-        const QString owner = platform::textOf(data.get(docs::companyField::kOwnerId)).trimmed();
-        cards.append(QVariantMap{
-            {"id", QString::fromStdString(entry.first)},
-            {"title", companyName(data)},
-            {"lines", QStringList{"Company ID: " + QString::fromStdString(entry.first),
-                                  "Owner ID: " + orNotAvailable(owner),
-                                  "Created: " + createdDate(data.get(docs::companyField::kCreatedAt))}},
-        });
-        sorted.push_back(std::move(entry));
+        rowKeys.push_back(keyOf(companies[index].first, sorted.size(), companies[index].second));
+        sorted.push_back(std::move(companies[index]));
     }
     m_companies = std::move(sorted);
-    finishLoad(std::move(cards));
+    finishLoad(std::move(rowKeys));
+}
+
+QVariantMap PlatformOwnerCompaniesScreen::cardAt(size_t row) const {
+    const auto& [id, data] = m_companies.at(row);
+    const QString owner = platform::textOf(data.get(docs::companyField::kOwnerId)).trimmed();
+    return QVariantMap{
+        {"id", QString::fromStdString(id)},
+        {"title", companyName(data)},
+        {"lines", QStringList{"Company ID: " + QString::fromStdString(id),
+                              "Owner ID: " + orNotAvailable(owner),
+                              "Created: " + createdDate(data.get(docs::companyField::kCreatedAt))}},
+    };
 }
 
 // ---- Users ----
@@ -332,24 +344,33 @@ QCoro::Task<void> PlatformOwnerUsersScreen::_loadUsers() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QVariantMap> sorted;
     sorted.reserve(rows.size());
-    QVariantList cards;
-    cards.reserve(static_cast<qsizetype>(rows.size()));
+    std::vector<RowListModel::Key> rowKeys;
+    rowKeys.reserve(rows.size());
     for (const auto& [key, index] : keys) {
         const QVariantMap& row = rows[index];
-        const QString name = row.value("name").toString();
-        const auto line = [&row](const char* label, const char* field) {
-            return QString::fromUtf8(label) + orNotAvailable(row.value(field).toString());
-        };
-        cards.append(QVariantMap{
-            {"title", name.isEmpty() ? QString(platform::kUnnamedUser) : name},
-            {"lines", QStringList{line("Email: ", "email"), line("Company: ", "companyName"),
-                                  line("Role: ", "role"), line("Status: ", "status"),
-                                  line("Branch: ", "branchName")}},
-        });
+        size_t stamp = 0;
+        for (auto field = row.cbegin(); field != row.cend(); ++field)
+            stamp = qHashMulti(stamp, field.key(), field.value().toString());
+        const QString id = row.value("companyId").toString() + '/' + row.value("userId").toString();
+        rowKeys.push_back({id.toStdString(), stamp});
         sorted.push_back(row);
     }
     m_rows = std::move(sorted);
-    finishLoad(std::move(cards));
+    finishLoad(std::move(rowKeys));
+}
+
+QVariantMap PlatformOwnerUsersScreen::cardAt(size_t position) const {
+    const QVariantMap& row = m_rows.at(position);
+    const QString name = row.value("name").toString();
+    const auto line = [&row](const char* label, const char* field) {
+        return QString::fromUtf8(label) + orNotAvailable(row.value(field).toString());
+    };
+    return QVariantMap{
+        {"title", name.isEmpty() ? QString(platform::kUnnamedUser) : name},
+        {"lines", QStringList{line("Email: ", "email"), line("Company: ", "companyName"),
+                              line("Role: ", "role"), line("Status: ", "status"),
+                              line("Branch: ", "branchName")}},
+    };
 }
 
 // ---- Activity ----
@@ -448,14 +469,17 @@ QCoro::Task<void> PlatformOwnerActivityScreen::_loadActivities() {
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<cloud::Map> sorted;
     sorted.reserve(rows.size());
-    QVariantList cards;
-    cards.reserve(static_cast<qsizetype>(rows.size()));
+    std::vector<RowListModel::Key> rowKeys;
+    rowKeys.reserve(rows.size());
     for (const auto& [key, index] : keys) {
-        cards.append(activityCard(rows[index]));
+        const cloud::Map& row = rows[index];
+        const std::string id = platform::textOf(row.get("companyId")).toStdString() + "/" +
+                               platform::textOf(row.get("activityId")).toStdString();
+        rowKeys.push_back(keyOf(id, sorted.size(), row));
         sorted.push_back(std::move(rows[index]));
     }
     m_rows = std::move(sorted);
-    finishLoad(std::move(cards));
+    finishLoad(std::move(rowKeys));
 }
 
 }  // namespace ostrel

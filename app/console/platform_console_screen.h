@@ -91,9 +91,8 @@ class PlatformConsoleListScreen : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
-    // Each {title, lines: [text]}; companies add {id}.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
-    // The same cards as a row model for the list, which then gets only the rows that changed.
+    // The shown records as the list's rows, each card built when the list shows it: {title,
+    // lines: [text]}; companies add {id}. A reload changes only the rows that differ.
     Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY cardsChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -109,14 +108,10 @@ public:
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
     bool hasError() const { return !m_errorText.isEmpty(); }
-    QVariantList cards() const { return m_cards; }
-    RowListModel* cardModel() const {
-        if (!m_cardModel)
-            m_cardModel = RowListModel::following(const_cast<PlatformConsoleListScreen*>(this),
-                                                  "cards", "id");
-        return m_cardModel;
-    }
-    int count() const { return static_cast<int>(m_cards.size()); }
+    // Every shown card at once (for checks; the list builds them one by one).
+    QVariantList cards() const { return m_cardModel->toList(); }
+    RowListModel* cardModel() const { return m_cardModel; }
+    int count() const { return m_cardModel->count(); }
     virtual QString title() const = 0;
     virtual QString errorHeading() const = 0;
     virtual QString emptyText() const = 0;
@@ -141,16 +136,20 @@ protected:
     int beginLoad();
     // Whether the load `serial` is still the one that decides.
     bool current(int serial) const { return serial == m_loadSerial; }
-    void finishLoad(QVariantList cards);
+    // Shows the loaded records, one key each in display order; cardAt builds a shown card.
+    void finishLoad(std::vector<RowListModel::Key> keys);
     void failLoad(const QString& text);
+    virtual QVariantMap cardAt(size_t row) const = 0;
+    // A row's key: `id` (its position when empty) and a stamp of the stored `record`.
+    static RowListModel::Key keyOf(const std::string& id, size_t position,
+                                   const cloud::Map& record);
     virtual QCoro::Task<void> load() = 0;
     void startLoad();
 
     std::shared_ptr<DatabaseService> _databaseService;
 
 private:
-    mutable RowListModel* m_cardModel = nullptr;
-    QVariantList m_cards;
+    RowListModel* m_cardModel = nullptr;
     QString m_errorText;
     bool m_loading = true;
     int m_loadSerial = 0;
@@ -189,6 +188,7 @@ public:
 
 protected:
     QCoro::Task<void> load() override { return _loadCompanies(); }
+    QVariantMap cardAt(size_t row) const override;
 
 private:
     std::vector<std::pair<std::string, cloud::Map>> m_companies;
@@ -217,6 +217,7 @@ public:
 
 protected:
     QCoro::Task<void> load() override { return _loadUsers(); }
+    QVariantMap cardAt(size_t row) const override;
 
 private:
     std::vector<QVariantMap> m_rows;
@@ -250,6 +251,7 @@ public:
 
 protected:
     QCoro::Task<void> load() override { return _loadActivities(); }
+    QVariantMap cardAt(size_t row) const override { return activityCard(m_rows.at(row)); }
 
 private:
     std::vector<cloud::Map> m_rows;
