@@ -38,11 +38,22 @@ QString nonBlankOr(const cloud::Map& map, std::string_view field, const char* fa
 // ---- PlatformOwnerSupportScreen ----
 
 PlatformOwnerSupportScreen::PlatformOwnerSupportScreen(QObject* parent)
-    : QObject(parent), m_service(support::makeService("PLATFORM SUPPORT")) {}
+    : QObject(parent), m_service(support::makeService("PLATFORM SUPPORT")) {
+    makeCardModel();
+}
 
 PlatformOwnerSupportScreen::PlatformOwnerSupportScreen(std::shared_ptr<SupportService> service,
                                                        QObject* parent)
-    : QObject(parent), m_service(std::move(service)) {}
+    : QObject(parent), m_service(std::move(service)) {
+    makeCardModel();
+}
+
+void PlatformOwnerSupportScreen::makeCardModel() {
+    m_cardModel = new RowListModel(
+        [this](int row) { return card(m_requests.at(static_cast<size_t>(row))); }, this);
+    connect(this, &PlatformOwnerSupportScreen::requestsChanged, m_cardModel,
+            [this] { m_cardModel->setRows(support::rowKeys(m_requests)); });
+}
 
 PlatformOwnerSupportScreen::~PlatformOwnerSupportScreen() = default;
 
@@ -62,26 +73,22 @@ QVariantList PlatformOwnerSupportScreen::countCards() const {
                         countCard("check_circle", "Resolved", c.resolved)};
 }
 
-QVariantList PlatformOwnerSupportScreen::cards() const {
-    QVariantList out;
-    for (const support::Request& r : m_requests) {
-        const std::string status = support::storedStatus(r.data, true);
-        QString userLine = nonBlankOr(r.data, rf::kUserName, "Unknown user");
-        const std::string email = support::rawText(r.data, rf::kUserEmail);
-        if (!email.empty())
-            userLine += QStringLiteral(" • ") + qs(email);
-        out.append(QVariantMap{
-            {"id", qs(r.id)},
-            {"companyName", nonBlankOr(r.data, rf::kCompanyName, "Unknown company")},
-            {"subject", support::textOr(r.data, rf::kSubject, support::kNoSubject)},
-            {"message", qs(support::rawText(r.data, rf::kMessage))},
-            {"statusText", support::statusLabel(status)},
-            {"statusColor", support::statusColorRole(status)},
-            {"userLine", userLine},
-            {"dateText", support::dateText(r.data)},
-            {"request", support::toViewFields(r.data)}});
-    }
-    return out;
+QVariantMap PlatformOwnerSupportScreen::card(const support::Request& r) const {
+    const std::string status = support::storedStatus(r.data, true);
+    QString userLine = nonBlankOr(r.data, rf::kUserName, "Unknown user");
+    const std::string email = support::rawText(r.data, rf::kUserEmail);
+    if (!email.empty())
+        userLine += QStringLiteral(" • ") + qs(email);
+    return QVariantMap{
+        {"id", qs(r.id)},
+        {"companyName", nonBlankOr(r.data, rf::kCompanyName, "Unknown company")},
+        {"subject", support::textOr(r.data, rf::kSubject, support::kNoSubject)},
+        {"message", qs(support::rawText(r.data, rf::kMessage))},
+        {"statusText", support::statusLabel(status)},
+        {"statusColor", support::statusColorRole(status)},
+        {"userLine", userLine},
+        {"dateText", support::dateText(r.data)},
+        {"request", support::toViewFields(r.data)}};
 }
 
 QVariantMap PlatformOwnerSupportScreen::texts() const {

@@ -38,10 +38,9 @@ class PlatformOwnerSupportScreen : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString listError READ listError NOTIFY requestsChanged)
     // [{icon, label, count}]: Total, Open, In Progress, Resolved.
     Q_PROPERTY(QVariantList countCards READ countCards NOTIFY requestsChanged)
-    // In delivered order (newest first): [{id, companyName, subject, message, statusText,
-    // statusColor, userLine, dateText, request}].
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY requestsChanged)
-    // The same cards as a row model for the list, which then gets only the rows that changed.
+    // In delivered order (newest first), as the list's rows, each built when the list shows
+    // it: {id, companyName, subject, message, statusText, statusColor, userLine, dateText,
+    // request}. A change of the requests changes only the rows that differ.
     Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
@@ -58,14 +57,9 @@ public:
     QString listState() const;
     QString listError() const { return m_error; }
     QVariantList countCards() const;
-    QVariantList cards() const;
-    RowListModel* cardModel() const {
-        if (!m_cardModel)
-            m_cardModel =
-                RowListModel::following(const_cast<PlatformOwnerSupportScreen*>(this), "cards",
-                                        "id");
-        return m_cardModel;
-    }
+    // Every card at once (for checks; the list builds them one by one).
+    QVariantList cards() const { return m_cardModel->toList(); }
+    RowListModel* cardModel() const { return m_cardModel; }
     QVariantMap texts() const;
     support::Counts counts() const { return support::countOf(m_requests); }
     int runningTasks() const { return m_running; }
@@ -79,7 +73,9 @@ signals:
     void requestsChanged();
 
 private:
-    mutable RowListModel* m_cardModel = nullptr;
+    QVariantMap card(const support::Request& request) const;
+    void makeCardModel();
+    RowListModel* m_cardModel = nullptr;
     [[nodiscard]] QCoro::Task<void> watch();
     void fail(std::exception_ptr error);
 

@@ -5,6 +5,7 @@
 
 #include "models/account_documents.h"
 #include "models/date_time.h"
+#include "models/field_rules.h"
 #include "services/diagnostics.h"
 #include "services/service_error.h"
 #include "services/support_service.h"
@@ -141,6 +142,22 @@ std::shared_ptr<SupportService> makeService(const char* screen) {
 QString failureText(const char* heading, std::exception_ptr error) {
     return QString::fromUtf8(heading) + QStringLiteral("\n\n") +
            QString::fromStdString(errorText(error));
+}
+
+std::vector<RowListModel::Key> rowKeys(const std::vector<Request>& requests) {
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        size_t stamp = 0;
+        try {
+            stamp = std::hash<std::string>{}(fields::textForm(cloud::Value(requests[i].data)));
+        } catch (const std::exception&) {
+            stamp = i;  // a field with no text form; the row still shows what it has
+        }
+        const std::string& id = requests[i].id;
+        keys.push_back({id.empty() ? "#" + std::to_string(i) : id, stamp});
+    }
+    return keys;
 }
 
 }  // namespace ostrel::support

@@ -13,6 +13,8 @@
 
 #include <cloud/value.h>
 
+#include "ui/row_list_model.h"
+
 namespace ostrel {
 
 class SupportService;
@@ -64,6 +66,8 @@ QString textOr(const cloud::Map& map, std::string_view field, const QString& fal
 
 // The request fields a details screen shows, as view data (missing fields left out), and back.
 QVariantMap toViewFields(const cloud::Map& request);
+// The list rows of `requests` in their order: each id and a stamp of its stored fields.
+std::vector<RowListModel::Key> rowKeys(const std::vector<Request>& requests);
 cloud::Map fromViewFields(const QVariantMap& fields);
 
 // The default app's support service, or none outside the program (a view loaded on its own).

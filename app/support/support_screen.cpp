@@ -51,7 +51,16 @@ CompanySupportScreen::CompanySupportScreen(std::shared_ptr<SupportService> servi
     : QObject(parent),
       m_service(std::move(service)),
       m_companyId(std::move(companyId)),
-      m_companyName(std::move(companyName)) {}
+      m_companyName(std::move(companyName)) {
+    makeCardModel();
+}
+
+void CompanySupportScreen::makeCardModel() {
+    m_cardModel = new RowListModel(
+        [this](int row) { return card(m_requests.at(static_cast<size_t>(row))); }, this);
+    connect(this, &CompanySupportScreen::requestsChanged, m_cardModel,
+            [this] { m_cardModel->setRows(support::rowKeys(m_requests)); });
+}
 
 CompanySupportScreen::~CompanySupportScreen() = default;
 
@@ -88,20 +97,16 @@ QVariantList CompanySupportScreen::countCards() const {
                         countCard("check_circle", "Resolved", c.resolved)};
 }
 
-QVariantList CompanySupportScreen::cards() const {
-    QVariantList out;
-    for (const support::Request& r : m_requests) {
-        const std::string status = support::storedStatus(r.data, false);
-        out.append(QVariantMap{
-            {"id", qs(r.id)},
-            {"subject", support::textOr(r.data, rf::kSubject, support::kNoSubject)},
-            {"message", qs(support::rawText(r.data, rf::kMessage))},
-            {"statusText", support::statusLabel(status)},
-            {"statusColor", support::statusColorRole(status)},
-            {"dateText", support::dateText(r.data)},
-            {"request", support::toViewFields(r.data)}});
-    }
-    return out;
+QVariantMap CompanySupportScreen::card(const support::Request& r) const {
+    const std::string status = support::storedStatus(r.data, false);
+    return QVariantMap{
+        {"id", qs(r.id)},
+        {"subject", support::textOr(r.data, rf::kSubject, support::kNoSubject)},
+        {"message", qs(support::rawText(r.data, rf::kMessage))},
+        {"statusText", support::statusLabel(status)},
+        {"statusColor", support::statusColorRole(status)},
+        {"dateText", support::dateText(r.data)},
+        {"request", support::toViewFields(r.data)}};
 }
 
 QVariantMap CompanySupportScreen::texts() const {
