@@ -221,10 +221,6 @@ QVariantList CreditAccountDetailsScreen::paymentRows() const {
 
 namespace {
 
-size_t mixed(size_t seed, size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
 size_t micros(const DateTime& date) {
     return std::hash<int64_t>{}(date.microsecondsSinceEpoch());
 }
@@ -242,20 +238,21 @@ void CreditAccountDetailsScreen::updateList() {
     keys.reserve(m_entryRecords.size() + 1 + m_paymentRecords.size());
     for (size_t i = 0; i < m_entryRecords.size(); ++i) {
         const auto& e = m_entryRecords[i];
-        size_t stamp = mixed(textHash(e.productName()), std::hash<int64_t>{}(e.quantity()));
-        stamp = mixed(stamp, std::hash<double>{}(e.unitPrice()));
-        stamp = mixed(stamp, std::hash<double>{}(e.totalAmount()));
-        stamp = mixed(stamp, textHash(e.invoiceNumber()));
-        stamp = mixed(stamp, micros(e.date()));
-        stamp = mixed(stamp, e.dueDate() ? micros(*e.dueDate()) : 0);
+        size_t stamp =
+            RowListModel::mixed(textHash(e.productName()), std::hash<int64_t>{}(e.quantity()));
+        stamp = RowListModel::mixed(stamp, std::hash<double>{}(e.unitPrice()));
+        stamp = RowListModel::mixed(stamp, std::hash<double>{}(e.totalAmount()));
+        stamp = RowListModel::mixed(stamp, textHash(e.invoiceNumber()));
+        stamp = RowListModel::mixed(stamp, micros(e.date()));
+        stamp = RowListModel::mixed(stamp, e.dueDate() ? micros(*e.dueDate()) : 0);
         keys.push_back({keyOf("e:", e.id(), i), stamp});
     }
     const QString status = paymentsStatus();
-    keys.push_back({"payments", mixed(qHash(status), qHash(paymentsMessage()))});
+    keys.push_back({"payments", RowListModel::mixed(qHash(status), qHash(paymentsMessage()))});
     for (size_t i = 0; i < m_paymentRecords.size(); ++i) {
         const auto& p = m_paymentRecords[i];
-        size_t stamp = mixed(std::hash<double>{}(p.amount()), textHash(p.note()));
-        stamp = mixed(stamp, micros(p.date()));
+        size_t stamp = RowListModel::mixed(std::hash<double>{}(p.amount()), textHash(p.note()));
+        stamp = RowListModel::mixed(stamp, micros(p.date()));
         keys.push_back({keyOf("p:", p.id(), i), stamp});
     }
     m_listModel->setRows(std::move(keys));

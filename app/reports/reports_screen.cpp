@@ -69,10 +69,6 @@ QVariantMap expenseRow(const BusinessExpense& expense, const char* untitled) {
             {"amount", QString::fromStdString(formatNaira(expense.amount()))}};
 }
 
-size_t mixed(size_t seed, size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
 // A table row's key: the record's id (its position when it has none) and a stamp of what
 // the row shows.
 RowListModel::Key rowKey(const std::string& id, size_t position, size_t stamp) {
@@ -86,10 +82,10 @@ std::vector<RowListModel::Key> saleKeys(const std::vector<BusinessTransaction>& 
     for (size_t i = 0; i < sales.size(); ++i) {
         const auto& sale = sales[i];
         size_t stamp = std::hash<int64_t>{}(sale.date().microsecondsSinceEpoch());
-        stamp = mixed(stamp, text(sale.customerName()));
-        stamp = mixed(stamp, text(sale.productName()));
-        stamp = mixed(stamp, std::hash<int64_t>{}(sale.quantity()));
-        stamp = mixed(stamp, std::hash<double>{}(sale.totalAmount()));
+        stamp = RowListModel::mixed(stamp, text(sale.customerName()));
+        stamp = RowListModel::mixed(stamp, text(sale.productName()));
+        stamp = RowListModel::mixed(stamp, std::hash<int64_t>{}(sale.quantity()));
+        stamp = RowListModel::mixed(stamp, std::hash<double>{}(sale.totalAmount()));
         keys.push_back(rowKey(sale.id(), i, stamp));
     }
     return keys;
@@ -102,9 +98,9 @@ std::vector<RowListModel::Key> expenseKeys(const std::vector<BusinessExpense>& e
     for (size_t i = 0; i < expenses.size(); ++i) {
         const auto& expense = expenses[i];
         size_t stamp = std::hash<int64_t>{}(expense.date().microsecondsSinceEpoch());
-        stamp = mixed(stamp, text(expense.title()));
-        stamp = mixed(stamp, text(expense.category()));
-        stamp = mixed(stamp, std::hash<double>{}(expense.amount()));
+        stamp = RowListModel::mixed(stamp, text(expense.title()));
+        stamp = RowListModel::mixed(stamp, text(expense.category()));
+        stamp = RowListModel::mixed(stamp, std::hash<double>{}(expense.amount()));
         keys.push_back(rowKey(expense.id(), i, stamp));
     }
     return keys;
@@ -301,11 +297,14 @@ ReportsScreen::~ReportsScreen() = default;
 
 void ReportsScreen::makeDailyRows() {
     m_dailySaleRows = new RowListModel(
-        [this](int row) { return reports::saleRow(m_dailyReport.transactions.at(static_cast<size_t>(row))); },
+        [this](int row) {
+            return reports::saleRow(m_dailyReport.transactions.at(static_cast<size_t>(row)));
+        },
         this);
     m_dailyExpenseRows = new RowListModel(
         [this](int row) {
-            return reports::expenseRow(m_dailyReport.expenses.at(static_cast<size_t>(row)), nullptr);
+            return reports::expenseRow(m_dailyReport.expenses.at(static_cast<size_t>(row)),
+                                       nullptr);
         },
         this);
 }
@@ -572,17 +571,18 @@ ReportsScreen::BranchRows& ReportsScreen::branchRows(const QString& id) {
         rows.sales = new RowListModel(
             [this, id](int row) {
                 const auto* branch = branchReport(id);
-                return branch ? reports::saleRow(branch->transactionList.at(static_cast<size_t>(row)))
-                              : QVariantMap{};
+                return branch
+                           ? reports::saleRow(branch->transactionList.at(static_cast<size_t>(row)))
+                           : QVariantMap{};
             },
             this);
         rows.expenses = new RowListModel(
             [this, id](int row) {
                 const auto* branch = branchReport(id);
-                return branch ? reports::expenseRow(
-                                    branch->expenseList.at(static_cast<size_t>(row)),
-                                    kUntitledExpense)
-                              : QVariantMap{};
+                return branch
+                           ? reports::expenseRow(branch->expenseList.at(static_cast<size_t>(row)),
+                                                 kUntitledExpense)
+                           : QVariantMap{};
             },
             this);
         QQmlEngine::setObjectOwnership(rows.sales, QQmlEngine::CppOwnership);

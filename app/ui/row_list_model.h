@@ -33,6 +33,10 @@ public:
         bool operator==(const Key&) const = default;
     };
     using Builder = std::function<QVariantMap(int row)>;
+    // Folds `value` into a stamp (screens stamp rows from the fields they show).
+    static constexpr size_t mixed(size_t stamp, size_t value) {
+        return stamp ^ (value + 0x9e3779b97f4a7c15ULL + (stamp << 6) + (stamp >> 2));
+    }
 
     // The row's map is the role "row"; delegates read `model.row`.
     explicit RowListModel(Builder builder, QObject* parent = nullptr);
