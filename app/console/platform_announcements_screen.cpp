@@ -3,9 +3,12 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
+#include <string>
 
 #include <cloud/exception.h>
 
+#include "models/field_rules.h"
 #include "services/announcement_store.h"
 #include "services/database/database_service.h"
 #include "services/diagnostics.h"
@@ -30,6 +33,22 @@ QString failureText(const char* prefix, std::exception_ptr error) {
     return QString::fromUtf8(prefix) + QString::fromStdString(errorText(error));
 }
 
+// Each announcement's id and a stamp of its stored fields.
+std::vector<RowListModel::Key> rowKeys(const std::vector<cloud::DocumentSnapshot>& docs) {
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(docs.size());
+    for (const cloud::DocumentSnapshot& doc : docs) {
+        size_t stamp = 0;
+        try {
+            stamp = std::hash<std::string>{}(fields::textForm(cloud::Value(doc.data())));
+        } catch (const std::exception&) {
+            stamp = keys.size();  // a field with no text form; the card still shows the rest
+        }
+        keys.push_back({doc.id(), stamp});
+    }
+    return keys;
+}
+
 }  // namespace
 
 PlatformOwnerAnnouncementsScreen::PlatformOwnerAnnouncementsScreen(QObject* parent)
@@ -39,6 +58,8 @@ PlatformOwnerAnnouncementsScreen::PlatformOwnerAnnouncementsScreen(QObject* pare
 PlatformOwnerAnnouncementsScreen::PlatformOwnerAnnouncementsScreen(
     std::shared_ptr<DatabaseService> service, QObject* parent)
     : QObject(parent), _databaseService(std::move(service)) {
+    m_cardModel = new RowListModel(
+        [this](int row) { return _cardOf(m_docs.at(static_cast<size_t>(row))); }, this);
     listen();
 }
 
@@ -58,9 +79,7 @@ void PlatformOwnerAnnouncementsScreen::listen() {
             if (!self)
                 return;
             self->m_docs = snapshot.docs();
-            self->m_cards.clear();
-            for (const cloud::DocumentSnapshot& doc : self->m_docs)
-                self->m_cards.append(_cardOf(doc));
+            self->m_cardModel->setRows(rowKeys(self->m_docs));
             self->m_listState = self->m_docs.empty() ? QStringLiteral("empty")
                                                      : QStringLiteral("list");
             self->m_loadError.clear();

@@ -33,10 +33,9 @@ class PlatformOwnerAnnouncementsScreen : public QObject {
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY listChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY listChanged)
-    // Each {id, title, message, published, statusLabel, createdLine, publishedLine,
-    // statusAction, nextStatus}.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY listChanged)
-    // The same cards as a row model for the list, which then gets only the rows that changed.
+    // The announcements as the list's rows, each card built when the list shows it: {id, title,
+    // message, published, statusLabel, createdLine, publishedLine, statusAction, nextStatus}.
+    // A change of the stored list changes only the rows that differ.
     Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // {open, editing, heading, title, message, status, titleError, messageError}.
     Q_PROPERTY(QVariantMap dialog READ dialog NOTIFY dialogChanged)
@@ -64,14 +63,9 @@ public:
     QString listState() const { return m_listState; }
     QString loadError() const { return m_loadError; }
     QString heading() const;
-    QVariantList cards() const { return m_cards; }
-    RowListModel* cardModel() const {
-        if (!m_cardModel)
-            m_cardModel =
-                RowListModel::following(const_cast<PlatformOwnerAnnouncementsScreen*>(this),
-                                        "cards", "id");
-        return m_cardModel;
-    }
+    // Every card at once (for checks; the list builds them one by one).
+    QVariantList cards() const { return m_cardModel->toList(); }
+    RowListModel* cardModel() const { return m_cardModel; }
     QVariantMap dialog() const;
     bool deleteConfirmationOpen() const { return m_deleting.has_value(); }
     int runningTasks() const { return m_running; }
@@ -101,7 +95,7 @@ signals:
     void deleteChanged();
 
 private:
-    mutable RowListModel* m_cardModel = nullptr;
+    RowListModel* m_cardModel = nullptr;
     struct Dialog {
         bool open = false;
         bool editing = false;
@@ -125,7 +119,6 @@ private:
     std::vector<cloud::DocumentSnapshot> m_docs;
     QString m_listState = QStringLiteral("waiting");
     QString m_loadError;
-    QVariantList m_cards;
     bool m_busy = false;
     int m_running = 0;
     Dialog m_dialog;
