@@ -15,17 +15,22 @@
 
 namespace testsupport {
 
-// Clicks `field` and types `text` a key at a time; after each key `between(keysTyped)` runs (a
-// reload, say). Returns what went wrong, or an empty string when every key landed in the field
-// and the field kept the keyboard throughout.
+// Clicks `field` (unless it has the keyboard already) and types `text` a key at a time after
+// what it holds; after each key `between(keysTyped)` runs (a reload, say). Returns what went
+// wrong, or an empty string when every key landed in the field and the field kept the keyboard
+// throughout.
 inline std::string typeKeepingFocus(QQuickWindow& window, QQuickItem* field, const QString& text,
                                     const std::function<void(int)>& between = {}) {
     if (!field)
         return "no field";
-    const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    if (!waitUntil([&] { return field->hasActiveFocus(); }))
-        return "a click did not focus the field";
+    if (!field->hasActiveFocus()) {
+        const QPointF centre =
+            field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        if (!waitUntil([&] { return field->hasActiveFocus(); }))
+            return "a click did not focus the field";
+    }
+    const QString before = field->property("text").toString();
     for (int i = 0; i < text.size(); ++i) {
         QTest::keyClick(&window, text.at(i).toLatin1());
         drainEvents();
@@ -36,7 +41,7 @@ inline std::string typeKeepingFocus(QQuickWindow& window, QQuickItem* field, con
         const std::string after = " after " + std::to_string(i + 1) + " keys";
         if (!field->hasActiveFocus())
             return "the field lost the keyboard" + after;
-        if (field->property("text").toString() != text.left(i + 1))
+        if (field->property("text").toString() != before + text.left(i + 1))
             return "the field reads \"" + field->property("text").toString().toStdString() +
                    "\"" + after;
     }

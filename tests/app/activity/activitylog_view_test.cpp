@@ -164,6 +164,8 @@ TEST_F(ActivityLogViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
             activitylogtest::record("product_added", names[i % 5], day.toStdString()));
     }
     member("owner");
+    // The first load waits while the user starts typing: its end must not take the keyboard.
+    auto firstLoad = hooks().deferNext("query", "companies/c1/activityLogs");
     QQmlEngine engine;
     QQuickWindow window;
     window.resize(900, 700);
@@ -171,23 +173,28 @@ TEST_F(ActivityLogViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
     auto host = activitylogtest::createActivityLogHost(engine, window, &errors);
     ASSERT_TRUE(host) << errors.toStdString();
     window.show();
-    window.requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* screen = activitylogtest::screenOf(host.get());
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
     testsupport::drainEvents(std::chrono::milliseconds(50));
+    ASSERT_TRUE(screen->loading());
     auto* field = host->findChild<QQuickItem*>("searchField");
     ASSERT_TRUE(field);
+    ASSERT_EQ(testsupport::typeKeepingFocus(window, field, "ada"), "");
+    firstLoad.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    testsupport::drainEvents();
+    ASSERT_TRUE(field->hasActiveFocus()) << "the first load took the keyboard";
 
     // Narrows to the Okonkwo records, then to none; every other key a reload runs.
     const QString typed = "adaeze okonkwox";
-    const std::string failure = testsupport::typeKeepingFocus(window, field, typed, [&](int keys) {
-        if (keys % 2 == 0) {
-            screen->refresh();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
-        }
-    });
+    const std::string failure =
+        testsupport::typeKeepingFocus(window, field, typed.mid(3), [&](int keys) {
+            if (keys % 2 == 0) {
+                screen->refresh();
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+            }
+        });
     ASSERT_EQ(failure, "");
     EXPECT_EQ(screen->searchField(), typed);
     EXPECT_EQ(screen->cards().size(), 0);
