@@ -110,12 +110,12 @@ Item {
                 onDragEnded: if (contentY < originY - topMargin - 64) users.refresh()
                 header: Item {
                     width: ListView.view.width
-                    height: users.rows.length === 0 ? 150 + emptyLabel.implicitHeight : 0
+                    height: users.rowModel.count === 0 ? 150 + emptyLabel.implicitHeight : 0
                     Label {
                         id: emptyLabel
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 150
-                        visible: users.rows.length === 0
+                        visible: users.rowModel.count === 0
                         text: "No company users yet."
                     }
                 }

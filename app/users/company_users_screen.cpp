@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "models/account_documents.h"
@@ -74,6 +75,10 @@ CompanyUsersScreen::CompanyUsersScreen(gates::Backend backend,
                                        std::shared_ptr<LocalPreferences> preferences,
                                        bool startLoading, QObject* parent)
     : QObject(parent), m_backend(std::move(backend)), m_preferences(std::move(preferences)) {
+    m_rowModel = new RowListModel(
+        [this](int row) { return rowOf(m_members.at(static_cast<size_t>(row))); }, this);
+    // Every change of the screen's state may touch the members or who may manage them.
+    connect(this, &CompanyUsersScreen::stateChanged, m_rowModel, [this] { updateRows(); });
     if (startLoading)
         startTask(_loadCompanyUsers());
 }
@@ -142,24 +147,34 @@ QString CompanyUsersScreen::initialRole(const std::string& storedRole) {
     return roleValues().contains(role) ? role : QString(docs::role::kStaff);
 }
 
-QVariantList CompanyUsersScreen::rows() const {
-    QVariantList out;
-    out.reserve(static_cast<qsizetype>(m_members.size()));
-    for (const auto& m : m_members) {
-        const std::string role = docs::trim(m.role).empty() ? docs::role::kStaff : m.role;
-        const std::string status = docs::trim(m.status).empty() ? docs::memberStatus::kActive
-                                                                : m.status;
-        out.append(QVariantMap{
-            {"id", qs(m.id)},
-            {"icon", _roleIcon(qs(role))},
-            {"title", docs::trim(m.name).empty() ? QStringLiteral("Unnamed User") : qs(m.name)},
-            {"email", docs::trim(m.email).empty() ? QStringLiteral("No email") : qs(m.email)},
-            {"roleLine", QStringLiteral("Role: ") + qs(upper(role))},
-            {"statusLine", QStringLiteral("Status: ") + qs(upper(status))},
-            {"canManage", _canManageUsers() && docs::lower(m.role) != docs::role::kOwner},
-        });
+QVariantMap CompanyUsersScreen::rowOf(const Member& m) const {
+    const std::string role = docs::trim(m.role).empty() ? docs::role::kStaff : m.role;
+    const std::string status =
+        docs::trim(m.status).empty() ? docs::memberStatus::kActive : m.status;
+    return QVariantMap{
+        {"id", qs(m.id)},
+        {"icon", _roleIcon(qs(role))},
+        {"title", docs::trim(m.name).empty() ? QStringLiteral("Unnamed User") : qs(m.name)},
+        {"email", docs::trim(m.email).empty() ? QStringLiteral("No email") : qs(m.email)},
+        {"roleLine", QStringLiteral("Role: ") + qs(upper(role))},
+        {"statusLine", QStringLiteral("Status: ") + qs(upper(status))},
+        {"canManage", _canManageUsers() && docs::lower(m.role) != docs::role::kOwner},
+    };
+}
+
+void CompanyUsersScreen::updateRows() {
+    const std::hash<std::string> text;
+    const size_t manager = _canManageUsers() ? 1 : 0;
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_members.size());
+    for (size_t i = 0; i < m_members.size(); ++i) {
+        const Member& m = m_members[i];
+        size_t stamp = manager;
+        for (const std::string* field : {&m.name, &m.email, &m.role, &m.status})
+            stamp = RowListModel::mixed(stamp, text(*field));
+        keys.push_back({m.id.empty() ? "#" + std::to_string(i) : m.id, stamp});
     }
-    return out;
+    m_rowModel->setRows(std::move(keys));
 }
 
 QStringList CompanyUsersScreen::workplaceLabels() const {

@@ -40,9 +40,8 @@ class CompanyUsersScreen : public QObject {
     Q_PROPERTY(QString companyName READ companyName NOTIFY stateChanged)
     Q_PROPERTY(QString role READ role NOTIFY stateChanged)
     Q_PROPERTY(bool canManageUsers READ _canManageUsers NOTIFY stateChanged)
-    // One per member in load order: {id, icon, title, email, roleLine, statusLine, canManage}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
-    // The same rows as a row model for the list, which then gets only the rows that changed.
+    // One row per member in load order, each built when the list shows it: {id, icon, title,
+    // email, roleLine, statusLine, canManage}. A change changes only the rows that differ.
     Q_PROPERTY(ostrel::RowListModel* rowModel READ rowModel CONSTANT)
     // The workplace list of both dialogs: the company first, then the branches ({label}).
     Q_PROPERTY(QStringList workplaceLabels READ workplaceLabels NOTIFY stateChanged)
@@ -101,13 +100,9 @@ public:
     const std::vector<Member>& members() const { return m_members; }
     const std::vector<Branch>& branches() const { return m_branches; }
     bool _canManageUsers() const;
-    QVariantList rows() const;
-    RowListModel* rowModel() const {
-        if (!m_rowModel)
-            m_rowModel =
-                RowListModel::following(const_cast<CompanyUsersScreen*>(this), "rows", "id");
-        return m_rowModel;
-    }
+    // Every row at once (for checks; the list builds them one by one).
+    QVariantList rows() const { return m_rowModel->toList(); }
+    RowListModel* rowModel() const { return m_rowModel; }
     QStringList workplaceLabels() const;
     bool hasBranches() const { return !m_branches.empty(); }
     QString companyWorkplaceText() const;
@@ -160,7 +155,10 @@ signals:
     void detailsDialogChanged();
 
 private:
-    mutable RowListModel* m_rowModel = nullptr;
+    QVariantMap rowOf(const Member& member) const;
+    // Brings the list to the members held.
+    void updateRows();
+    RowListModel* m_rowModel = nullptr;
     struct Workplace {
         std::string id, name;
     };
