@@ -5,12 +5,15 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include <async/async.h>
 #include <cloud/exception.h>
 
 #include "models/account_documents.h"
+#include "models/field_rules.h"
 #include "services/database/database_service.h"
 #include "services/diagnostics.h"
 #include "services/service_error.h"
@@ -50,6 +53,7 @@ QCoro::Task<cloud::DocumentSnapshot> readDocument(cloud::DocumentReference docum
 }  // namespace
 
 BranchesScreen::BranchesScreen(QObject* parent) : QObject(parent) {
+    makeCardModel();
     _databaseService = makeScreenDatabaseService("BRANCHES");
     startTask(_loadCompanyInformation());
 }
@@ -57,6 +61,7 @@ BranchesScreen::BranchesScreen(QObject* parent) : QObject(parent) {
 BranchesScreen::BranchesScreen(std::shared_ptr<DatabaseService> service, bool startLoading,
                                QObject* parent)
     : QObject(parent), _databaseService(std::move(service)) {
+    makeCardModel();
     if (startLoading)
         startTask(_loadCompanyInformation());
 }
@@ -111,8 +116,13 @@ QString BranchesScreen::heading() const {
            (count == 1 ? QStringLiteral(" Branch") : QStringLiteral(" Branches"));
 }
 
-QVariantList BranchesScreen::cards() const {
-    return m_cards;
+void BranchesScreen::makeCardModel() {
+    m_cardModel = new RowListModel(
+        [this](int row) {
+            const Branch& branch = m_branches.at(static_cast<size_t>(row));
+            return _buildBranchCard(branch.id, branch.data, m_cardsManageable);
+        },
+        this);
 }
 
 QStringList BranchesScreen::statusLabels() {
@@ -167,10 +177,21 @@ QVariantMap BranchesScreen::_buildBranchCard(const std::string& branchId, const 
 
 void BranchesScreen::setBranches(std::vector<Branch> branches) {
     m_branches = std::move(branches);
-    m_cards.clear();
-    m_cards.reserve(static_cast<qsizetype>(m_branches.size()));
-    for (const auto& branch : m_branches)
-        m_cards.append(_buildBranchCard(branch.id, branch.data, _canManageBranches()));
+    m_cardsManageable = _canManageBranches();
+    std::vector<RowListModel::Key> keys;
+    keys.reserve(m_branches.size());
+    for (size_t i = 0; i < m_branches.size(); ++i) {
+        const Branch& branch = m_branches[i];
+        size_t stamp = m_cardsManageable ? 1 : 0;
+        try {
+            stamp = RowListModel::mixed(
+                stamp, std::hash<std::string>{}(fields::textForm(cloud::Value(branch.data))));
+        } catch (const std::exception&) {
+            stamp = RowListModel::mixed(stamp, i);  // a field with no text form
+        }
+        keys.push_back({branch.id.empty() ? "#" + std::to_string(i) : branch.id, stamp});
+    }
+    m_cardModel->setRows(std::move(keys));
     emit branchesChanged();
 }
 

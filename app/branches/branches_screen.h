@@ -44,10 +44,9 @@ class BranchesScreen : public QObject {
     Q_PROPERTY(QString listError READ listError NOTIFY branchesChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY companyChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY branchesChanged)
-    // One per branch in query order: {id, name, status, active, infoRows: [{icon, text}], hint,
-    // canManage}.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY branchesChanged)
-    // The same cards as a row model for the list, which then gets only the rows that changed.
+    // One row per branch in query order, each card built when the list shows it: {id, name,
+    // status, active, infoRows: [{icon, text}], hint, canManage}. A reload changes only the
+    // rows that differ.
     Q_PROPERTY(ostrel::RowListModel* cardModel READ cardModel CONSTANT)
     // The create/edit dialog: {open, title, saveLabel, name, address, phone, email, statusIndex,
     // statusLabels, saving, serial}.
@@ -91,13 +90,9 @@ public:
     QString listError() const { return m_listError; }
     QString emptyText() const;
     QString heading() const;
-    QVariantList cards() const;
-    RowListModel* cardModel() const {
-        if (!m_cardModel)
-            m_cardModel =
-                RowListModel::following(const_cast<BranchesScreen*>(this), "cards", "id");
-        return m_cardModel;
-    }
+    // Every card at once (for checks; the list builds them one by one).
+    QVariantList cards() const { return m_cardModel->toList(); }
+    RowListModel* cardModel() const { return m_cardModel; }
     QVariantMap branchDialog() const;
     QVariantMap deleteDialog() const;
     QVariantMap overview() const;
@@ -147,7 +142,8 @@ signals:
     void overviewChanged();
 
 private:
-    mutable RowListModel* m_cardModel = nullptr;
+    void makeCardModel();
+    RowListModel* m_cardModel = nullptr;
     struct Branch {
         std::string id;
         cloud::Map data;
@@ -199,7 +195,7 @@ private:
     bool m_firstSnapshot = false;
     QString m_listError;
     std::vector<Branch> m_branches;
-    QVariantList m_cards;
+    bool m_cardsManageable = false;  // the cards' actions, as of the last list set
 
     BranchDialog m_dialog;
     int m_dialogSerial = 0;
