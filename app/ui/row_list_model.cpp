@@ -1,10 +1,5 @@
 #include "row_list_model.h"
 
-#include <QBuffer>
-#include <QDataStream>
-#include <QMetaMethod>
-#include <QMetaProperty>
-
 #include <unordered_set>
 #include <utility>
 
@@ -59,45 +54,6 @@ int runsOf(const std::vector<Step>& steps) {
 
 RowListModel::RowListModel(Builder builder, QObject* parent)
     : QAbstractListModel(parent), m_builder(std::move(builder)) {}
-
-RowListModel* RowListModel::following(QObject* screen, const char* listProperty,
-                                      const QString& keyField) {
-    auto* model = new RowListModel({}, screen);
-    model->m_builder = [model](int row) { return model->m_maps.at(row).toMap(); };
-    model->m_source = screen;
-    model->m_sourceProperty = listProperty;
-    model->m_keyField = keyField;
-    const QMetaObject* meta = screen->metaObject();
-    const QMetaProperty property = meta->property(meta->indexOfProperty(listProperty));
-    const QMetaMethod pull =
-        staticMetaObject.method(staticMetaObject.indexOfSlot("pullMaps()"));
-    if (property.hasNotifySignal())
-        QObject::connect(screen, property.notifySignal(), model, pull);
-    model->pullMaps();
-    return model;
-}
-
-void RowListModel::pullMaps() {
-    QVariantList maps = m_source->property(m_sourceProperty.constData()).toList();
-    std::vector<Key> keys;
-    keys.reserve(static_cast<size_t>(maps.size()));
-    for (qsizetype i = 0; i < maps.size(); ++i) {
-        const QVariantMap map = maps[i].toMap();
-        QString id = map.value(m_keyField).toString();
-        if (id.isEmpty())
-            id = QStringLiteral("#") + QString::number(i);
-        // The stamp is the map's whole content.
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            out << map;
-        }
-        keys.push_back({id.toStdString(), qHash(bytes)});
-    }
-    m_maps = std::move(maps);
-    m_cachedRow = -1;
-    setRows(std::move(keys));
-}
 
 void RowListModel::reset(std::vector<Key> keys) {
     const bool countMoves = keys.size() != m_keys.size();

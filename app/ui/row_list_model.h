@@ -40,11 +40,6 @@ public:
 
     // The row's map is the role "row"; delegates read `model.row`.
     explicit RowListModel(Builder builder, QObject* parent = nullptr);
-    // For a short list a screen builds whole as a list property of maps: a model that follows
-    // the property (on its notify signal), keyed by each map's `keyField` (its position when
-    // that is empty), so that a view still gets only the rows that changed.
-    static RowListModel* following(QObject* screen, const char* listProperty,
-                                   const QString& keyField);
 
     int count() const { return static_cast<int>(m_keys.size()); }
     const std::vector<Key>& keys() const { return m_keys; }
@@ -66,18 +61,10 @@ public:
 signals:
     void countChanged();
 
-private slots:
-    void pullMaps();
-
 private:
     void reset(std::vector<Key> keys);
 
     Builder m_builder;
-    // A followed list property.
-    QObject* m_source = nullptr;
-    QByteArray m_sourceProperty;
-    QString m_keyField;
-    QVariantList m_maps;
     std::vector<Key> m_keys;
     // A delegate reads a row's roles one after another: the last map built is kept.
     mutable int m_cachedRow = -1;
