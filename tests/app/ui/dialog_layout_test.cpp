@@ -50,6 +50,12 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The rows of the screen's list model.
+int shownRows(QObject* screen) {
+    auto* model = screen->property("cardModel").value<QObject*>();
+    return model ? model->property("count").toInt() : -1;
+}
+
 void call(QObject* screen, const char* method) {
     ASSERT_TRUE(QMetaObject::invokeMethod(screen, method)) << method;
 }
@@ -96,7 +102,7 @@ const DialogCase kCases[] = {
      0},
     {"DeleteBranch", "BranchesScreenView.qml",
      [](QObject* s) {
-         ASSERT_TRUE(testsupport::waitUntil([&] { return s->property("cards").toList().size() == 2; }));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return shownRows(s) == 2; }));
          ASSERT_TRUE(QMetaObject::invokeMethod(s, "_deleteBranch", Q_ARG(QString, "b2")));
      },
      0},
@@ -105,7 +111,7 @@ const DialogCase kCases[] = {
     {"BranchOverview", "BranchesScreenView.qml",
      [](QObject* s) {
          // Its branch comes from the page's live list.
-         ASSERT_TRUE(testsupport::waitUntil([&] { return s->property("cards").toList().size() == 2; }));
+         ASSERT_TRUE(testsupport::waitUntil([&] { return shownRows(s) == 2; }));
          ASSERT_TRUE(QMetaObject::invokeMethod(s, "_showBranchOverview", Q_ARG(QString, "b1")));
      },
      0},
