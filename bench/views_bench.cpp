@@ -1,7 +1,8 @@
 // The sales page, the products page and the activity log in their real views (QQuickView, software rendering,
 // offscreen unless a display is set) over a seeded store file: the time from asking for the
 // page to the first frame that shows its list, the process's peak memory while it opens and
-// scrolls, and the longest frame while scrolling the list to its end.
+// scrolls, and the longest frame while scrolling the list to its end and until the page's
+// offline copy is written.
 //
 // The store is seeded by a child process (this program with --seed), so that the seeding's
 // memory does not count; the peak is reset before each page opens.
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -259,6 +261,10 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
 
             // Scroll a page at a time over the first screens, jump to the end, and scroll back
             // up a page at a time: each step is one frame.
+            // The page's offline copy is in the file when it holds at least 50 bytes a row.
+            const QString prefsFile = QDir(dir.path()).filePath("preferences.json");
+            const qint64 cacheBytes = qint64(expectedRows) * 50;
+            double cacheAt = 0;
             auto step = [&](const std::function<void()>& move) {
                 QElapsedTimer frame;
                 frame.start();
@@ -267,6 +273,8 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 spin([&] { return swapped > at; }, 10'000);
                 longestFrame = std::max(longestFrame, double(frame.nsecsElapsed()) / 1e6);
                 ++frames;
+                if (cacheAt == 0 && QFileInfo(prefsFile).size() >= cacheBytes)
+                    cacheAt = double(timer.nsecsElapsed()) / 1e9;
             };
             // OSTREL_BENCH_SHOTS=DIR keeps a picture of the first frame, the list after the first
             // pages and at its end, for a look.
@@ -292,6 +300,18 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 step([&] {
                     list->setProperty("contentY", list->property("contentY").toReal() - pageHeight);
                 });
+            // The page's offline copy is written off the UI thread: scrolling goes on until it
+            // is in the file and a few frames after, so that its end is among the frames
+            // measured.
+            for (int i = 0, after = 0; after < 10 && i < 10'000; ++i) {
+                if (cacheAt > 0)
+                    ++after;
+                step([&] {
+                    const qreal by = i % 2 ? -pageHeight : pageHeight;
+                    list->setProperty("contentY", list->property("contentY").toReal() + by);
+                });
+            }
+            state.counters["cache_written_ms"] = cacheAt * 1000;
             state.counters["rows"] = list->property("count").toInt();
 
             // Typing a search a letter at a time, each letter until its frame; the first builds

@@ -508,8 +508,12 @@ QCoro::Task<void> SalesHistoryScreen::deleteConfirmed(BusinessTransaction sale) 
     if (self) {
         if (const auto uid = currentUserId()) {
             try {
-                auto caching = TransactionOfflineCacheService::instance().saveTransactions(
-                    transactions(), *uid);
+                auto shared =
+                    m_salesScreen ? m_salesScreen->sharedTransactions()
+                                  : std::make_shared<const std::vector<BusinessTransaction>>(
+                                        transactions());
+                auto caching = TransactionOfflineCacheService::instance().saveSharedTransactions(
+                    std::move(shared), *uid);
                 co_await std::move(caching);
             } catch (const std::exception& e) {
                 log(std::string("SALES HISTORY CACHE WRITE FAILED: ") + e.what());

@@ -224,7 +224,7 @@ void TransactionsScreen::setSearchQuery(const QString& text) {
 }
 
 void TransactionsScreen::setTransactions(std::vector<BusinessTransaction> transactions) {
-    _transactions = std::move(transactions);
+    _transactions = std::make_shared<std::vector<BusinessTransaction>>(std::move(transactions));
     emit transactionsChanged();
 }
 
@@ -309,7 +309,7 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
             m_profileCompanyId = companyId;
         _customers = std::move(customers);
         _products = std::move(products);
-        _transactions = std::move(sales);
+        _transactions = std::make_shared<std::vector<BusinessTransaction>>(std::move(sales));
         _isLoading = false;
         setUnreadableCount(tally.count());
         emit listsChanged();
@@ -320,7 +320,8 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
         if (!userId.empty() && self) {
             try {
                 auto caching =
-                    TransactionOfflineCacheService::instance().saveTransactions(_transactions, userId);
+                    TransactionOfflineCacheService::instance().saveSharedTransactions(
+                        sharedTransactions(), userId);
                 co_await caching;
             } catch (...) {
                 // The lists read from the store stay; the failed copy is still said.
@@ -342,7 +343,8 @@ QCoro::Task<void> TransactionsScreen::_loadData() {
         if (!self)
             co_return;
         if (cached) {
-            _transactions = std::move(*cached);
+            _transactions =
+                std::make_shared<std::vector<BusinessTransaction>>(std::move(*cached));
             _isLoading = false;
             emit transactionsChanged();
             emit loadingChanged();
@@ -390,7 +392,8 @@ QCoro::Task<bool> TransactionsScreen::_loadTransactionPageFromCache() {
     if (self) {
         _customers = std::move(*customers);
         _products = std::move(*products);
-        _transactions = cachedSales ? std::move(*cachedSales) : std::vector<BusinessTransaction>{};
+        _transactions = std::make_shared<std::vector<BusinessTransaction>>(
+            cachedSales ? std::move(*cachedSales) : std::vector<BusinessTransaction>{});
         _isLoading = false;
         emit listsChanged();
         emit selectionChanged();

@@ -126,12 +126,17 @@ public:
     QString totalAmountText() const;
     QString searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString& text);
-    int transactionCount() const { return static_cast<int>(_transactions.size()); }
+    int transactionCount() const { return static_cast<int>(_transactions->size()); }
 
     // The state the history section works on.
     const std::vector<Customer>& customers() const { return _customers; }
     const std::vector<Product>& products() const { return _products; }
-    const std::vector<BusinessTransaction>& transactions() const { return _transactions; }
+    const std::vector<BusinessTransaction>& transactions() const { return *_transactions; }
+    // The same list, for work off the UI thread (the offline copy): it stays as it is while
+    // that work holds it, as a change here makes a new list.
+    std::shared_ptr<const std::vector<BusinessTransaction>> sharedTransactions() const {
+        return _transactions;
+    }
     const std::optional<Customer>& selectedCustomer() const { return _selectedCustomer; }
     const std::optional<Product>& selectedProduct() const { return _selectedProduct; }
     const std::optional<DateTime>& dueDate() const { return _dueDate; }
@@ -206,7 +211,8 @@ private:
     std::shared_ptr<DatabaseService> _databaseService;
     std::vector<Customer> _customers;
     std::vector<Product> _products;
-    std::vector<BusinessTransaction> _transactions;
+    std::shared_ptr<std::vector<BusinessTransaction>> _transactions =
+        std::make_shared<std::vector<BusinessTransaction>>();
     std::optional<Customer> _selectedCustomer;
     std::optional<Product> _selectedProduct;
     QString _paymentType = kCash;

@@ -42,14 +42,15 @@ QString text(const std::string& prefix, std::exception_ptr error) {
 
 // The sale is stored; a page cache that cannot follow only costs the offline view, so its
 // failure is logged and never reported as a failed sale.
-QCoro::Task<void> followInCaches(std::vector<Product> products,
-                                 std::vector<BusinessTransaction> transactions, std::string userId,
-                                 std::string label) {
+QCoro::Task<void> followInCaches(
+    std::vector<Product> products,
+    std::shared_ptr<const std::vector<BusinessTransaction>> transactions, std::string userId,
+    std::string label) {
     try {
         auto productsSaving = ProductOfflineCacheService::instance().updateProducts(
             std::move(products), userId);
         co_await productsSaving;
-        auto salesSaving = TransactionOfflineCacheService::instance().saveTransactions(
+        auto salesSaving = TransactionOfflineCacheService::instance().saveSharedTransactions(
             std::move(transactions), userId);
         co_await salesSaving;
     } catch (...) {
@@ -107,7 +108,10 @@ void TransactionsScreen::applySale(const Product& product, const BusinessTransac
         if (p.id() == product.id())
             p = product;
     }
-    _transactions.insert(_transactions.begin(), sale);
+    // A list that the offline copy still reads stays as it is; the screen goes on with its own.
+    if (_transactions.use_count() > 1)
+        _transactions = std::make_shared<std::vector<BusinessTransaction>>(*_transactions);
+    _transactions->insert(_transactions->begin(), sale);
     _selectedProduct = product;
     emit listsChanged();
     emit selectionChanged();
@@ -272,7 +276,7 @@ QCoro::Task<void> TransactionsScreen::_saveOfflineSale(Customer customer, Produc
     applySale(withStock(*listed, listed->stockQuantity() - quantity), sale);
     setQuantityText(QStringLiteral("1"));
     if (!userId.empty()) {
-        auto following = followInCaches(_products, _transactions, userId, "OFFLINE SALE");
+        auto following = followInCaches(_products, sharedTransactions(), userId, "OFFLINE SALE");
         co_await following;
     }
     if (self)
@@ -308,7 +312,7 @@ QCoro::Task<void> TransactionsScreen::_saveOnlineCreditSale(Customer customer,
         applySale(withStock(*listed, listed->stockQuantity() - quantity), sale);
         setQuantityText(QStringLiteral("1"));
         if (!userId.empty()) {
-            auto following = followInCaches(_products, _transactions, userId, "CREDIT SALE");
+            auto following = followInCaches(_products, sharedTransactions(), userId, "CREDIT SALE");
             co_await following;
         }
         if (self)

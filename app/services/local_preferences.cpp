@@ -16,6 +16,9 @@ public:
     void setString(const std::string& key, std::string value) override {
         m_editor.setString(key, std::move(value));
     }
+    std::optional<std::string_view> peekString(const std::string& key) override {
+        return m_editor.peekString(key);
+    }
 
 private:
     prefs::Preferences::Editor& m_editor;
@@ -81,6 +84,13 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string_view> LocalPreferences::Edit::peekString(const std::string& key) {
+    auto text = getString(key);
+    if (!text)
+        return std::nullopt;
+    return std::string_view(m_peeked.emplace_back(std::move(*text)));
+}
 
 QCoro::Task<void> LocalPreferences::remove(std::string key) {
     throw std::logic_error("This preferences store cannot remove \"" + key + "\".");

@@ -4,9 +4,11 @@
 // behind a small interface so that tests can use a store of their own or one that fails.
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,11 +36,18 @@ public:
         virtual ~Edit() = default;
         virtual std::optional<std::string> getString(const std::string& key) = 0;
         virtual void setString(const std::string& key, std::string value) = 0;
+        // The text without a copy where the store can give one (large page caches); valid
+        // until this edit sets that key or ends.
+        virtual std::optional<std::string_view> peekString(const std::string& key);
+
+    private:
+        std::list<std::string> m_peeked;
     };
     // Runs `change` on the current content and stores what it set in one write, holding the
     // store's lock throughout (other processes on the same store included), so that a read
     // and the write that follows it can never lose another writer's change. A `change` that
-    // throws stores nothing.
+    // throws stores nothing. `change` may run on the store's writer thread: it must not touch
+    // what belongs to the UI thread, and what it holds is freed there.
     [[nodiscard]] virtual QCoro::Task<void> edit(std::function<void(Edit&)> change) = 0;
 
     // The process-wide store, looked up at every call (so a store set with

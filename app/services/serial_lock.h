@@ -1,9 +1,10 @@
 #pragma once
 
-// A first-come, first-served lock for coroutines on the UI thread. The offline lists and the
-// page caches read a whole stored text, change it and write it back with waits in between;
-// holding the lock of their key across those steps means two overlapping operations can never
-// lose each other's change.
+// A first-come, first-served lock for coroutines on the UI thread. The page caches hold the lock
+// of their key across each operation, so that this process's operations on a key run in the
+// order they were asked for: a read sees the writes asked for before it, and a long write is
+// never overtaken by a later, shorter one. (The read-modify-write of a stored text is one edit
+// of the preferences store, whose lock also keeps out other processes.)
 
 #include <coroutine>
 #include <deque>

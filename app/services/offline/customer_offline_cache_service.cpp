@@ -1,17 +1,14 @@
 #include "services/offline/customer_offline_cache_service.h"
 
-#include "models/json_value.h"
 
 namespace ostrel {
 namespace {
 
 constexpr const char* kRecords = "customers";
 
-PageCacheStore::Json recordsJson(const std::vector<Customer>& records) {
-    PageCacheStore::Json list = PageCacheStore::Json::array();
-    for (const auto& record : records)
-        list.push_back(toJson(record.toMap()));
-    return list;
+PageCacheStore::RecordsText recordsText(std::vector<Customer> records) {
+    return PageCacheStore::recordsText(
+        std::make_shared<const std::vector<Customer>>(std::move(records)));
 }
 
 }  // namespace
@@ -27,8 +24,8 @@ CustomerOfflineCacheService::CustomerOfflineCacheService(
 
 QCoro::Task<void> CustomerOfflineCacheService::save(CustomerPage page) {
     auto store = m_store;
-    auto snapshot = PageCacheStore::pageSnapshot(page.scope, kRecords, recordsJson(page.customers));
-    auto writing = store->save(std::move(snapshot));
+    auto writing = store->save(PageCacheStore::pageHead(page.scope, kRecords), kRecords,
+                               recordsText(std::move(page.customers)));
     co_await std::move(writing);
 }
 
@@ -37,7 +34,7 @@ QCoro::Task<void> CustomerOfflineCacheService::updateCustomers(std::vector<Custo
     auto store = m_store;
     std::vector<std::string> lists{"branches", kRecords};
     auto updating =
-        store->update(std::move(userId), std::move(lists), kRecords, recordsJson(customers));
+        store->update(std::move(userId), std::move(lists), kRecords, recordsText(std::move(customers)));
     co_await std::move(updating);
 }
 

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorofuture.h>
@@ -25,14 +26,6 @@ std::string textOf(const Json& object, const char* key) {
     return fields::textForm(valueFromJson(*it));
 }
 
-std::string dump(const std::string& key, const Json& snapshot) {
-    try {
-        return snapshot.dump();
-    } catch (const Json::exception& e) {
-        throw JsonError("Cannot write the cache " + key + ": " + e.what());
-    }
-}
-
 std::string now() {
     return DateTime::now().toIsoString();
 }
@@ -47,31 +40,118 @@ std::string_view withoutSavedAt(std::string_view text) {
     return text.substr(0, at);
 }
 
-struct Written {
-    std::optional<std::string> text;  // nothing when it equals the stored one but for savedAt
+// Runs `write`, turning a value that JSON text cannot hold into the cache's error.
+template <typename F>
+void writing(const std::string& key, F&& write) {
+    try {
+        write();
+    } catch (const Json::exception& e) {
+        throw JsonError("Cannot write the cache " + key + ": " + e.what());
+    }
+}
+
+// The compact text of `head` (as Json::dump writes it) with the records in place of its
+// `listKey` and savedAt set: where `head` has it, else last.
+std::string snapshotText(const std::string& key, const Json& head, const std::string& listKey,
+                         const std::string& savedAt,
+                         const std::function<void(std::string&)>& records,
+                         size_t sizeHint = 0) {
+    std::string out;
+    out.reserve(sizeHint + 1024);
+    writing(key, [&] {
+        out += '{';
+        bool first = true;
+        bool placedSavedAt = false;
+        auto entry = [&](const std::string& name) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += Json(name).dump();
+            out += ':';
+        };
+        for (auto it = head.begin(); it != head.end(); ++it) {
+            entry(it.key());
+            if (it.key() == listKey) {
+                records(out);
+            } else if (it.key() == "savedAt") {
+                out += Json(savedAt).dump();
+                placedSavedAt = true;
+            } else {
+                out += it.value().dump();
+            }
+        }
+        if (!placedSavedAt) {
+            entry("savedAt");
+            out += Json(savedAt).dump();
+        }
+        out += '}';
+    });
+    return out;
+}
+
+// The snapshot in `text` when `userId` wrote it and each of `lists` holds a JSON array.
+CacheRead<Json> snapshotOf(const std::optional<std::string_view>& text, const std::string& userId,
+                           const std::vector<std::string>& lists) {
+    if (!text || text->empty())
+        return CacheRead<Json>::missing(CacheMiss::NotStored, "nothing is stored");
+    if (prefs::nestsDeeperThan(*text))
+        return CacheRead<Json>::missing(CacheMiss::Unreadable, "nested too deep");
+    Json snapshot;
+    try {
+        snapshot = Json::parse(text->begin(), text->end());
+    } catch (const Json::parse_error& e) {
+        // The byte offset only: the parser's own text quotes the stored content.
+        return CacheRead<Json>::missing(
+            CacheMiss::Unreadable, "not valid JSON (error at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception&) {
+        return CacheRead<Json>::missing(CacheMiss::Unreadable,
+                                        "a number beyond the range of a double");
+    }
+    if (!snapshot.is_object()) {
+        return CacheRead<Json>::missing(
+            CacheMiss::Unreadable,
+            std::string("a JSON ") + snapshot.type_name() + ", not an object");
+    }
+    std::string owner;
+    try {
+        owner = textOf(snapshot, "userId");
+    } catch (const JsonError& e) {
+        return CacheRead<Json>::missing(CacheMiss::Unreadable,
+                                        std::string("userId: ") + e.what());
+    }
+    if (owner != userId)
+        return CacheRead<Json>::missing(CacheMiss::OtherAccount, "written by another account");
+    for (const auto& list : lists) {
+        auto it = snapshot.find(list);
+        if (it == snapshot.end())
+            return CacheRead<Json>::missing(CacheMiss::Malformed, list + " is missing");
+        if (!it->is_array())
+            return CacheRead<Json>::missing(CacheMiss::Malformed, list + " is not a list");
+    }
+    return CacheRead<Json>::found(std::move(snapshot));
+}
+
+// Text made on a worker thread. Handed over by pointer: a future gives its result by copy.
+struct Built {
+    std::string text;
     std::string error;
 };
 
-// The text to store for `snapshot`, built on a worker thread: large page caches take long to
-// serialise and compare, and the UI thread stays free meanwhile.
-QCoro::Task<Written> textToStore(std::string key, Json snapshot,
-                                 std::optional<std::string> stored) {
-    auto building = QtConcurrent::run([key = std::move(key), snapshot = std::move(snapshot),
-                                       stored = std::move(stored)]() -> Written {
-        Written out;
+QCoro::Task<std::string> onWorker(std::function<std::string()> make) {
+    auto building = QtConcurrent::run([make = std::move(make)]() mutable {
+        auto built = std::make_shared<Built>();
         try {
-            std::string text = dump(key, snapshot);
-            if (!stored || withoutSavedAt(*stored) != withoutSavedAt(text))
-                out.text = std::move(text);
+            built->text = make();
         } catch (const JsonError& e) {
-            out.error = e.what();
+            built->error = e.what();
         }
-        return out;
+        make = nullptr;  // the records it held are freed here
+        return built;
     });
-    Written written = co_await building;
-    if (!written.error.empty())
-        throw JsonError(written.error);
-    co_return written;
+    std::shared_ptr<Built> built = co_await building;
+    if (!built->error.empty())
+        throw JsonError(built->error);
+    co_return std::move(built->text);
 }
 
 }  // namespace
@@ -79,7 +159,11 @@ QCoro::Task<Written> textToStore(std::string key, Json snapshot,
 PageCacheStore::PageCacheStore(std::string key, std::shared_ptr<LocalPreferences> preferences)
     : m_key(std::move(key)),
       m_preferences(std::move(preferences)),
-      m_lock(SerialLock::forKey(m_key)) {}
+      m_order(SerialLock::forKey(m_key)) {}
+
+void PageCacheStore::appendRecord(std::string& out, const cloud::Map& record) {
+    out += toJson(record).dump();
+}
 
 void PageCacheStore::report(const std::string& key, CacheMiss miss, const std::string& problem) {
     if (miss == CacheMiss::NotStored || miss == CacheMiss::OtherAccount)
@@ -88,118 +172,93 @@ void PageCacheStore::report(const std::string& key, CacheMiss miss, const std::s
                          << QString::fromStdString(problem);
 }
 
-QCoro::Task<CacheRead<Json>> PageCacheStore::_read(std::string userId,
-                                                   std::vector<std::string> lists) {
-    auto getting = m_preferences->getString(m_key);
-    const std::optional<std::string> text = co_await std::move(getting);
-    if (!text || text->empty())
-        co_return CacheRead<Json>::missing(CacheMiss::NotStored, "nothing is stored");
-
-    if (prefs::nestsDeeperThan(*text))
-        co_return CacheRead<Json>::missing(CacheMiss::Unreadable, "nested too deep");
-    Json snapshot;
-    try {
-        snapshot = Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        // The byte offset only: the parser's own text quotes the stored content.
-        co_return CacheRead<Json>::missing(
-            CacheMiss::Unreadable, "not valid JSON (error at byte " + std::to_string(e.byte) + ")");
-    } catch (const Json::exception&) {
-        co_return CacheRead<Json>::missing(CacheMiss::Unreadable,
-                                           "a number beyond the range of a double");
-    }
-    if (!snapshot.is_object()) {
-        co_return CacheRead<Json>::missing(
-            CacheMiss::Unreadable,
-            std::string("a JSON ") + snapshot.type_name() + ", not an object");
-    }
-    std::string owner;
-    try {
-        owner = textOf(snapshot, "userId");
-    } catch (const JsonError& e) {
-        co_return CacheRead<Json>::missing(CacheMiss::Unreadable,
-                                           std::string("userId: ") + e.what());
-    }
-    if (owner != userId)
-        co_return CacheRead<Json>::missing(CacheMiss::OtherAccount, "written by another account");
-    for (const auto& list : lists) {
-        auto it = snapshot.find(list);
-        if (it == snapshot.end())
-            co_return CacheRead<Json>::missing(CacheMiss::Malformed, list + " is missing");
-        if (!it->is_array())
-            co_return CacheRead<Json>::missing(CacheMiss::Malformed, list + " is not a list");
-    }
-    co_return CacheRead<Json>::found(std::move(snapshot));
-}
-
 QCoro::Task<CacheRead<Json>> PageCacheStore::load(std::string userId,
                                                   std::vector<std::string> lists) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = _read(std::move(userId), std::move(lists));
-    auto read = co_await std::move(reading);
+    auto order = m_order;
+    auto acquiring = order->acquire();
+    auto turn = co_await acquiring;
+    auto getting = m_preferences->getString(m_key);
+    const std::optional<std::string> text = co_await std::move(getting);
+    std::optional<std::string_view> view;
+    if (text)
+        view = *text;
+    auto read = snapshotOf(view, userId, lists);
     if (!read)
         report(m_key, read.miss(), read.problem());
     co_return read;
 }
 
-QCoro::Task<void> PageCacheStore::save(Json snapshot) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
+QCoro::Task<void> PageCacheStore::save(Json head, std::string listKey, RecordsText records) {
+    auto order = m_order;
+    auto acquiring = order->acquire();
+    auto turn = co_await acquiring;
     auto preferences = m_preferences;
     const std::string key = m_key;
-    auto getting = preferences->getString(key);
-    std::optional<std::string> stored = co_await std::move(getting);
-    auto building = textToStore(key, std::move(snapshot), std::move(stored));
-    Written written = co_await std::move(building);
-    if (!written.text)
-        co_return;  // the same records: the stored snapshot stays as it is
-    auto writing = preferences->setString(key, std::move(*written.text));
-    co_await std::move(writing);
+    auto building = onWorker([key, head = std::move(head), listKey = std::move(listKey),
+                              records = std::move(records), savedAt = now()]() mutable {
+        return snapshotText(key, head, listKey, savedAt, records);
+    });
+    std::string text = co_await std::move(building);
+    auto change = [key, text = std::move(text)](LocalPreferences::Edit& edit) mutable {
+        const auto stored = edit.peekString(key);
+        if (stored && withoutSavedAt(*stored) == withoutSavedAt(text))
+            return;  // the same records: the stored snapshot stays as it is
+        edit.setString(key, std::move(text));
+    };
+    auto editing = preferences->edit(std::move(change));
+    co_await std::move(editing);
 }
 
 QCoro::Task<bool> PageCacheStore::update(std::string userId, std::vector<std::string> lists,
-                                         std::string listKey, Json records) {
-    auto lock = m_lock;
-    auto acquiring = lock->acquire();
-    auto guard = co_await acquiring;
-    auto reading = _read(std::move(userId), std::move(lists));
-    auto read = co_await std::move(reading);
-    if (!read) {
-        report(m_key, read.miss(), read.problem());
-        co_return false;
-    }
-    Json snapshot = std::move(*read);
-    // Assigning an existing key keeps its place in the object.
-    snapshot[listKey] = std::move(records);
-    snapshot["savedAt"] = now();
+                                         std::string listKey, RecordsText records) {
+    auto order = m_order;
+    auto acquiring = order->acquire();
+    auto turn = co_await acquiring;
     auto preferences = m_preferences;
     const std::string key = m_key;
-    auto getting = preferences->getString(key);
-    std::optional<std::string> stored = co_await std::move(getting);
-    auto building = textToStore(key, std::move(snapshot), std::move(stored));
-    Written written = co_await std::move(building);
-    if (written.text) {
-        auto writing = preferences->setString(key, std::move(*written.text));
-        co_await std::move(writing);
+    auto building = onWorker([key, records = std::move(records)]() mutable {
+        std::string list;
+        writing(key, [&] { records(list); });
+        return list;
+    });
+    std::string list = co_await std::move(building);
+
+    // Read, changed and written in one edit: the snapshot is the one stored at that moment.
+    std::optional<CacheRead<Json>> miss;
+    auto change = [&, list = std::move(list), savedAt = now()](LocalPreferences::Edit& edit) {
+        const auto stored = edit.peekString(key);
+        auto read = snapshotOf(stored, userId, lists);
+        if (!read) {
+            miss = std::move(read);
+            return;
+        }
+        Json head = std::move(*read);
+        // Assigning an existing key keeps its place in the object.
+        head[listKey] = nullptr;
+        std::string text = snapshotText(key, head, listKey, savedAt,
+                                        [&](std::string& out) { out += list; }, list.size());
+        if (withoutSavedAt(*stored) != withoutSavedAt(text))
+            edit.setString(key, std::move(text));
+    };
+    auto editing = preferences->edit(std::move(change));
+    co_await std::move(editing);
+    if (miss) {
+        report(key, miss->miss(), miss->problem());
+        co_return false;
     }
     co_return true;
 }
 
-Json PageCacheStore::pageSnapshot(const PageScope& scope, const std::string& listKey,
-                                  Json records) {
-    Json snapshot = Json::object();
-    snapshot["userId"] = scope.userId;
-    snapshot["companyId"] = scope.companyId;
-    snapshot["role"] = scope.role;
-    snapshot["branchId"] = scope.branchId;
-    snapshot["branchName"] = scope.branchName;
-    snapshot["branches"] = toJson(cloud::Value(scope.branches));
-    snapshot[listKey] = std::move(records);
-    snapshot["savedAt"] = now();
-    return snapshot;
+Json PageCacheStore::pageHead(const PageScope& scope, const std::string& listKey) {
+    Json head = Json::object();
+    head["userId"] = scope.userId;
+    head["companyId"] = scope.companyId;
+    head["role"] = scope.role;
+    head["branchId"] = scope.branchId;
+    head["branchName"] = scope.branchName;
+    head["branches"] = toJson(cloud::Value(scope.branches));
+    head[listKey] = nullptr;
+    return head;
 }
 
 PageScope PageCacheStore::scopeOf(const cloud::Map& snapshot) {

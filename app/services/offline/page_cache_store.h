@@ -2,8 +2,12 @@
 
 // The one JSON snapshot of a page cache under its preferences key: written with the account
 // id and given back only to that account. Reads never fail: every problem with the stored
-// text is a miss with its reason. Operations on one key run one after the other.
+// text is a miss with its reason. Writes are edits of the preferences store (its lock spans
+// the read and the write, across processes too); the text is made off the UI thread, straight
+// from the records, and what a write frees is freed there too. Operations on one key run one
+// after the other in this process.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +38,9 @@ struct PageScope {
 class PageCacheStore {
 public:
     using Json = nlohmann::ordered_json;
+    // Appends the records' JSON array to the text; runs on a worker thread, so it owns what it
+    // reads (see recordsText).
+    using RecordsText = std::function<void(std::string& out)>;
 
     PageCacheStore(std::string key, std::shared_ptr<LocalPreferences> preferences);
 
@@ -43,19 +50,26 @@ public:
     [[nodiscard]] QCoro::Task<CacheRead<Json>> load(std::string userId,
                                                     std::vector<std::string> lists);
 
-    // Replaces the stored snapshot; one that differs from the stored one only in savedAt is not
-    // written again. The text is built off the UI thread. Fails when the store fails; the old
-    // one then stays.
-    [[nodiscard]] QCoro::Task<void> save(Json snapshot);
+    // Replaces the stored snapshot with `head` (its keys in order) whose `listKey` holds the
+    // records and whose savedAt is now (last, unless `head` places it). One that differs from
+    // the stored one only in savedAt is not written again. Fails when a value cannot be
+    // written as JSON or the store fails; the old one then stays.
+    [[nodiscard]] QCoro::Task<void> save(Json head, std::string listKey, RecordsText records);
 
-    // When `userId`'s snapshot is stored (as `load` finds it), sets `listKey` to `records` and
-    // `savedAt` to now, keeps every other key in place and writes it back; otherwise writes
-    // nothing. Returns whether it wrote (true also when the records were already stored).
+    // When `userId`'s snapshot is stored (as `load` finds it), sets `listKey` to the records
+    // and `savedAt` to now, keeps every other key in place and writes it back; otherwise
+    // writes nothing. Returns whether it wrote (true also when the records were already
+    // stored).
     [[nodiscard]] QCoro::Task<bool> update(std::string userId, std::vector<std::string> lists,
-                                           std::string listKey, Json records);
+                                           std::string listKey, RecordsText records);
 
-    // {userId, companyId, role, branchId, branchName, branches, <listKey>: records, savedAt now}.
-    static Json pageSnapshot(const PageScope& scope, const std::string& listKey, Json records);
+    // The records' array as each record's document map in JSON, in order.
+    template <typename Record>
+    static RecordsText recordsText(std::shared_ptr<const std::vector<Record>> records);
+
+    // {userId, companyId, role, branchId, branchName, branches, <listKey>}: the head of a
+    // page's snapshot.
+    static Json pageHead(const PageScope& scope, const std::string& listKey);
     // The scope keys of a loaded snapshot, in their text form ("" when missing).
     static PageScope scopeOf(const cloud::Map& snapshot);
     // The map form of a loaded snapshot, or an UnreadableRecord miss.
@@ -74,13 +88,33 @@ public:
     static void report(const std::string& key, CacheMiss miss, const std::string& problem);
 
 private:
-    [[nodiscard]] QCoro::Task<CacheRead<Json>> _read(std::string userId,
-                                                     std::vector<std::string> lists);
+    // One record's JSON text appended to `out`.
+    static void appendRecord(std::string& out, const cloud::Map& record);
 
     std::string m_key;
     std::shared_ptr<LocalPreferences> m_preferences;
-    std::shared_ptr<SerialLock> m_lock;
+    std::shared_ptr<SerialLock> m_order;
 };
+
+template <typename Record>
+PageCacheStore::RecordsText PageCacheStore::recordsText(
+    std::shared_ptr<const std::vector<Record>> records) {
+    return [records = std::move(records)](std::string& out) mutable {
+        out += '[';
+        const size_t start = out.size();
+        for (size_t i = 0; i < records->size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendRecord(out, (*records)[i].toMap());
+            // Room for the rest at the size of the first ones: a long text is not grown (and
+            // copied) by doubling.
+            if (i == 63 && records->size() > 128)
+                out.reserve(out.size() + (out.size() - start) / 64 * (records->size() - 64) * 21 / 20);
+        }
+        out += ']';
+        records.reset();  // freed on the worker when it held the last reference
+    };
+}
 
 template <typename Record>
 CacheRead<std::vector<Record>> PageCacheStore::recordsOf(const std::string& key,

@@ -1,17 +1,14 @@
 #include "services/offline/product_offline_cache_service.h"
 
-#include "models/json_value.h"
 
 namespace ostrel {
 namespace {
 
 constexpr const char* kRecords = "products";
 
-PageCacheStore::Json recordsJson(const std::vector<Product>& records) {
-    PageCacheStore::Json list = PageCacheStore::Json::array();
-    for (const auto& record : records)
-        list.push_back(toJson(record.toMap()));
-    return list;
+PageCacheStore::RecordsText recordsText(std::vector<Product> records) {
+    return PageCacheStore::recordsText(
+        std::make_shared<const std::vector<Product>>(std::move(records)));
 }
 
 }  // namespace
@@ -27,8 +24,8 @@ ProductOfflineCacheService::ProductOfflineCacheService(
 
 QCoro::Task<void> ProductOfflineCacheService::save(ProductPage page) {
     auto store = m_store;
-    auto snapshot = PageCacheStore::pageSnapshot(page.scope, kRecords, recordsJson(page.products));
-    auto writing = store->save(std::move(snapshot));
+    auto writing = store->save(PageCacheStore::pageHead(page.scope, kRecords), kRecords,
+                               recordsText(std::move(page.products)));
     co_await std::move(writing);
 }
 
@@ -37,7 +34,7 @@ QCoro::Task<void> ProductOfflineCacheService::updateProducts(std::vector<Product
     auto store = m_store;
     std::vector<std::string> lists{"branches", kRecords};
     auto updating =
-        store->update(std::move(userId), std::move(lists), kRecords, recordsJson(products));
+        store->update(std::move(userId), std::move(lists), kRecords, recordsText(std::move(products)));
     co_await std::move(updating);
 }
 

@@ -1,7 +1,5 @@
 #include "services/offline/transaction_offline_cache_service.h"
 
-#include "models/date_time.h"
-#include "models/json_value.h"
 
 namespace ostrel {
 namespace {
@@ -19,15 +17,21 @@ TransactionOfflineCacheService::TransactionOfflineCacheService(
 
 QCoro::Task<void> TransactionOfflineCacheService::saveTransactions(
     std::vector<BusinessTransaction> transactions, std::string userId) {
+    auto* self = this;
+    auto saving = self->saveSharedTransactions(
+        std::make_shared<const std::vector<BusinessTransaction>>(std::move(transactions)),
+        std::move(userId));
+    co_await std::move(saving);
+}
+
+QCoro::Task<void> TransactionOfflineCacheService::saveSharedTransactions(
+    std::shared_ptr<const std::vector<BusinessTransaction>> transactions, std::string userId) {
     auto store = m_store;
-    PageCacheStore::Json snapshot = PageCacheStore::Json::object();
-    snapshot["userId"] = std::move(userId);
-    PageCacheStore::Json list = PageCacheStore::Json::array();
-    for (const auto& sale : transactions)
-        list.push_back(toJson(sale.toMap()));
-    snapshot[kRecords] = std::move(list);
-    snapshot["savedAt"] = DateTime::now().toIsoString();
-    auto writing = store->save(std::move(snapshot));
+    PageCacheStore::Json head = PageCacheStore::Json::object();
+    head["userId"] = std::move(userId);
+    head[kRecords] = nullptr;
+    auto writing = store->save(std::move(head), kRecords,
+                               PageCacheStore::recordsText(std::move(transactions)));
     co_await std::move(writing);
 }
 

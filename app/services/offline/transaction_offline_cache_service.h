@@ -26,9 +26,13 @@ public:
     explicit TransactionOfflineCacheService(
         std::shared_ptr<LocalPreferences> preferences = LocalPreferences::shared());
 
-    // Writes {userId, transactions, savedAt now}, replacing any stored snapshot.
+    // Writes {userId, transactions, savedAt now}, replacing any stored snapshot (not written
+    // again when only savedAt would change). The text is made off the UI thread.
     [[nodiscard]] QCoro::Task<void> saveTransactions(std::vector<BusinessTransaction> transactions,
                                                      std::string userId);
+    // The same over a list shared with the screen (no copy of a long list).
+    [[nodiscard]] QCoro::Task<void> saveSharedTransactions(
+        std::shared_ptr<const std::vector<BusinessTransaction>> transactions, std::string userId);
 
     // The stored sales of `userId` (elements that are not objects left out), or why there are
     // none; one sale that does not convert makes it an UnreadableRecord miss naming it.

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 
 #include <sys/stat.h>
 
@@ -105,25 +107,46 @@ Loaded loadDocument(const QString& path) {
     return loaded;
 }
 
-void writeDocument(const QString& path, const Json& doc, const std::string& keyForErrors) {
-    std::string text;
-    try {
-        // Serialised before the file is opened: invalid UTF-8 must fail without touching it.
-        bool first = true;
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            text += first ? "{\n  " : ",\n  ";
-            first = false;
-            text += Json(it.key()).dump();
-            text += ": ";
-            text += it.value().dump();
-        }
-        text += first ? "{}\n" : "\n}\n";
-    } catch (const Json::exception&) {
-        throw std::runtime_error("Could not store the preference " +
-                                 Json(keyForErrors)
-                                     .dump(-1, ' ', false, Json::error_handler_t::replace) +
-                                 ": its key or value is not valid UTF-8");
+namespace {
+
+// An output stream into a file, in blocks.
+class DeviceBuffer final : public std::streambuf {
+public:
+    explicit DeviceBuffer(QIODevice& device) : m_device(device) {
+        setp(m_block, m_block + sizeof m_block);
     }
+    bool failed() const { return m_failed; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!flushBlock())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return flushBlock() ? 0 : -1; }
+
+private:
+    bool flushBlock() {
+        const qint64 n = pptr() - pbase();
+        if (n > 0 && m_device.write(pbase(), n) != n)
+            m_failed = true;
+        setp(m_block, m_block + sizeof m_block);
+        return !m_failed;
+    }
+
+    QIODevice& m_device;
+    char m_block[1 << 16];
+    bool m_failed = false;
+};
+
+}  // namespace
+
+void writeDocument(const QString& path, const std::vector<Entry>& entries,
+                   const std::string& keyForErrors) {
     if (!makeFolderOf(path)) {
         const QString folder = QFileInfo(path).absolutePath();
         throw failure(
@@ -136,9 +159,30 @@ void writeDocument(const QString& path, const Json& doc, const std::string& keyF
     }
     // The temporary file becomes the stored one: owner-only before any byte is in it.
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(text.data(), qint64(text.size()));
+    DeviceBuffer buffer(file);
+    {
+        std::ostream out(&buffer);
+        try {
+            // A value that is not valid UTF-8 throws here; the file is then never committed.
+            bool first = true;
+            for (const Entry& entry : entries) {
+                out << (first ? "{\n  " : ",\n  ");
+                first = false;
+                out << Json(*entry.key) << ": " << *entry.value;
+            }
+            out << (first ? "{}\n" : "\n}\n");
+            out.flush();
+        } catch (const Json::exception&) {
+            file.cancelWriting();
+            throw std::runtime_error("Could not store the preference " +
+                                     Json(keyForErrors)
+                                         .dump(-1, ' ', false, Json::error_handler_t::replace) +
+                                     ": its key or value is not valid UTF-8");
+        }
+    }
     // Unwritten data or a failed rename: the old file stays as it was.
-    if (!file.commit()) {
+    if (buffer.failed() || !file.commit()) {
+        file.cancelWriting();
         throw failure("Could not write the preferences file", path, file.errorString());
     }
 }

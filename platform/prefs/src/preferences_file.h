@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +34,18 @@ struct Loaded {
 // Throws std::runtime_error when the file cannot be read or kept aside.
 Loaded loadDocument(const QString& path);
 
-// Atomically replaces the file at `path` with `doc`, owner-only from the start. Throws
-// std::runtime_error on any failure (`keyForErrors` names the preference in the message).
-void writeDocument(const QString& path, const Json& doc, const std::string& keyForErrors);
+// One top-level entry of the file as it is written.
+struct Entry {
+    const std::string* key;
+    const Json* value;
+};
+
+// Atomically replaces the file at `path` with an object of `entries`, owner-only from the
+// start. The text goes to the file as it is made (no copy of a large file in memory); a value
+// that cannot be written leaves the old file as it was. Throws std::runtime_error on any
+// failure (`keyForErrors` names the preference in the message).
+void writeDocument(const QString& path, const std::vector<Entry>& entries,
+                   const std::string& keyForErrors);
 
 // Creates the folders of `path` owner-only; false when they cannot be made.
 bool makeFolderOf(const QString& path);

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,30 @@ TEST_F(SharedFileTest, EditChangesCurrentContentInOneWriteOrNotAtAll) {
                  std::runtime_error);
     EXPECT_EQ(prefstest::readBytes(filePath()), before);
     EXPECT_EQ(store->getString("list"), "ab");
+}
+
+// Writes run on the store's writer thread: those asked for together are stored in the order
+// they were asked for, and a large text goes to the file and back whole.
+TEST_F(SharedFileTest, WritesAskedForTogetherKeepTheirOrder) {
+    auto store = open();
+    std::string large;
+    for (int i = 0; i < 200000; ++i)
+        large += "{\"n\":" + std::to_string(i) + "}\n";
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 0; i < 20; ++i)
+        writes.push_back(store->setString("n", std::to_string(i)));
+    writes.push_back(store->setString("large", large));
+    writes.push_back(store->edit([](Preferences::Editor& e) {
+        e.setString("n", std::string(*e.peekString("n")) + " then edited");
+    }));
+    writes.push_back(store->setInt("count", 3));
+    for (auto& write : writes)
+        await(std::move(write));
+    EXPECT_EQ(store->getString("n"), "19 then edited");
+    auto reopened = open();
+    EXPECT_EQ(reopened->getString("n"), "19 then edited");
+    EXPECT_EQ(reopened->getString("large"), large);
+    EXPECT_EQ(reopened->getInt("count"), 3);
 }
 
 TEST_F(SharedFileTest, OnlyOneInstanceHoldsAFolder) {

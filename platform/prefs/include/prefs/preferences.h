@@ -16,8 +16,10 @@
 namespace prefs {
 
 // Key-value store kept in <applicationDataFolder>/preferences.json. Values are texts or integers.
-// All calls come from the UI thread. Writes complete on the event loop once the file is stored;
-// a failed write throws std::runtime_error and leaves the values as they were.
+// All calls come from the UI thread. Writes run on the store's one writer thread, in the order
+// they were asked for, so a large file never holds up the UI; they complete on the event loop
+// once the file is stored. A failed write throws std::runtime_error and leaves the values as
+// they were.
 //
 // Several processes may share the file: every write re-reads the file's current content and
 // writes it back under an inter-process lock (preferences.json.lock beside it), so keys another
@@ -28,14 +30,16 @@ public:
     class OSTREL_PREFS_EXPORT Editor {
     public:
         std::optional<std::string> getString(std::string_view key) const;
+        // The text without a copy; valid until this edit changes that key or ends.
+        std::optional<std::string_view> peekString(std::string_view key) const;
         void setString(std::string_view key, std::string value);
         void setInt(std::string_view key, int64_t value);
         void remove(std::string_view key);
 
     private:
         friend class Preferences;
-        explicit Editor(void* doc) : m_doc(doc) {}
-        void* m_doc;
+        explicit Editor(void* edit) : m_edit(edit) {}
+        void* m_edit;
     };
 
     // The process-wide store; the first call loads it and overlapping first calls share that load.
@@ -60,8 +64,9 @@ public:
     [[nodiscard]] QCoro::Task<void> setInt(std::string key, int64_t value);
     [[nodiscard]] QCoro::Task<void> remove(std::string key);
     // Runs `change` on the file's current content under the lock and stores the result in one
-    // write (none when nothing changed). A `change` that throws stores nothing; its exception
-    // is the task's.
+    // write (none when nothing changed). `change` runs on the writer thread: it must not touch
+    // what belongs to the UI thread. A `change` that throws stores nothing; its exception is the
+    // task's.
     [[nodiscard]] QCoro::Task<void> edit(std::function<void(Editor&)> change);
 
     QString filePath() const;

@@ -1,6 +1,7 @@
 // The three page caches: stored form, ownership per account, update rules and the reads of
 // unreadable snapshots.
 #include <functional>
+#include <utility>
 
 #include "offline_fixture.h"
 
@@ -306,6 +307,59 @@ TEST_F(PageCachesTest, OneUnreadableSaleMakesTheWholeSnapshotMissing) {
     EXPECT_EQ(*kept, std::vector<ostrel::BusinessTransaction>{sale("1")});
     putText(TransactionOfflineCacheService::kStorageKey, R"({"userId":"u1"})");
     EXPECT_EQ(missOf(await(sales.loadTransactions("u1"))), CacheMiss::Malformed);
+}
+
+// Over a store: another writer (another process) writes once, at the first moment an operation
+// has read what is stored and not yet written: right after a read, or before an edit (which
+// reads and writes under one lock, so nobody writes in between).
+class IntrudedPreferences final : public ostrel::LocalPreferences {
+public:
+    IntrudedPreferences(std::shared_ptr<ostrel::LocalPreferences> inner,
+                        std::function<void()> intrude)
+        : m_inner(std::move(inner)), m_intrude(std::move(intrude)) {}
+
+    QCoro::Task<std::optional<std::string>> getString(std::string key) override {
+        auto inner = m_inner;
+        auto getting = inner->getString(std::move(key));
+        auto value = co_await std::move(getting);
+        intrudeOnce();
+        co_return value;
+    }
+    QCoro::Task<void> setString(std::string key, std::string value) override {
+        auto inner = m_inner;
+        auto writing = inner->setString(std::move(key), std::move(value));
+        co_await std::move(writing);
+    }
+    QCoro::Task<void> edit(std::function<void(Edit&)> change) override {
+        intrudeOnce();
+        auto inner = m_inner;
+        auto editing = inner->edit(std::move(change));
+        co_await std::move(editing);
+    }
+
+private:
+    void intrudeOnce() {
+        if (auto intrude = std::exchange(m_intrude, nullptr))
+            intrude();
+    }
+    std::shared_ptr<ostrel::LocalPreferences> m_inner;
+    std::function<void()> m_intrude;
+};
+
+TEST_F(PageCachesTest, AnUpdateNeverWritesOverASnapshotWrittenMeanwhile) {
+    saveProducts("u1", {product("p1", 1.0, 1)});
+    // Another process's store on the same file saves u2's page.
+    auto other = prefs::Preferences::openForTesting(dir.filePath("preferences.json"));
+    const std::string theirs = R"({"userId":"u2","branches":[],"products":[)" +
+                               ostrel::toJsonText(product("p9", 9.0, 9).toMap()) + "]}";
+    auto intruded = std::make_shared<IntrudedPreferences>(ostrel::LocalPreferences::of(store), [&] {
+        await(other->setString(ProductOfflineCacheService::kStorageKey, theirs));
+    });
+    ProductOfflineCacheService cache(intruded);
+
+    await(cache.updateProducts({product("p2", 2.0, 2)}, "u1"));
+    EXPECT_EQ(stored(ProductOfflineCacheService::kStorageKey), theirs)
+        << "u1's update found u2's snapshot and left it";
 }
 
 TEST_F(PageCachesTest, AFailedSaveKeepsTheStoredSnapshot) {
