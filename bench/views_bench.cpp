@@ -7,6 +7,7 @@
 // The store is seeded by a child process (this program with --seed), so that the seeding's
 // memory does not count; the peak is reset before each page opens.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -198,8 +199,12 @@ Typer typeInto(void (Screen::*set)(const QString&)) {
     };
 }
 
+// With `stored`, the page is opened once before it is measured, and the program starts again on
+// the preferences file that this left (the page's offline copy then is stored already, as on
+// every day after the first).
 void runPage(benchmark::State& state, const char* page, const char* listName, int products,
-             int customers, int sales, int expectedRows, const Typer& type, int activities = 0) {
+             int customers, int sales, int expectedRows, const Typer& type, int activities = 0,
+             bool stored = false) {
     QTemporaryDir dir;
     const int seeded = QProcess::execute(
         QCoreApplication::applicationFilePath(),
@@ -218,12 +223,20 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
     cloud::Auth auth(backend->services().auth);
     async::waitFor(auth.signInWithEmailAndPassword(kEmail, kPassword));
 
+    const QString prefsFile = QDir(dir.path()).filePath("preferences.json");
     for (auto _ : state) {
         double firstFrame = 0;
         double listReadyAt = 0;
         double longestFrame = 0;
         int frames = 0;
-        {
+        for (int pass = stored ? 0 : 1; pass < 2; ++pass) {
+            const bool measured = pass == 1;
+            if (measured && stored) {
+                prefs::Preferences::setInstanceForTesting(
+                    prefs::Preferences::openForTesting(prefsFile));
+            }
+            firstFrame = listReadyAt = longestFrame = 0;
+            frames = 0;
             QQmlEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
             QQuickView view(&engine, nullptr);
@@ -261,9 +274,10 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
 
             // Scroll a page at a time over the first screens, jump to the end, and scroll back
             // up a page at a time: each step is one frame.
-            // The page's offline copy is in the file when it holds at least 50 bytes a row.
-            const QString prefsFile = QDir(dir.path()).filePath("preferences.json");
+            // The page's offline copy is written when the file changes and holds at least 50
+            // bytes a row.
             const qint64 cacheBytes = qint64(expectedRows) * 50;
+            const QDateTime unchanged = QFileInfo(prefsFile).lastModified();
             double cacheAt = 0;
             auto step = [&](const std::function<void()>& move) {
                 QElapsedTimer frame;
@@ -273,7 +287,8 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 spin([&] { return swapped > at; }, 10'000);
                 longestFrame = std::max(longestFrame, double(frame.nsecsElapsed()) / 1e6);
                 ++frames;
-                if (cacheAt == 0 && QFileInfo(prefsFile).size() >= cacheBytes)
+                const QFileInfo file(prefsFile);
+                if (cacheAt == 0 && file.size() >= cacheBytes && file.lastModified() != unchanged)
                     cacheAt = double(timer.nsecsElapsed()) / 1e9;
             };
             // OSTREL_BENCH_SHOTS=DIR keeps a picture of the first frame, the list after the first
@@ -302,14 +317,22 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 });
             // The page's offline copy is written off the UI thread: scrolling goes on until it
             // is in the file and a few frames after, so that its end is among the frames
-            // measured.
-            for (int i = 0, after = 0; after < 10 && i < 10'000; ++i) {
+            // measured (an unchanged copy is not written again: then 300 frames more).
+            // (The activity log keeps no offline copy.)
+            const bool keepsCopy = activities == 0;
+            for (int i = 0, after = 0; keepsCopy && after < 10 && i < (stored ? 300 : 10'000);
+                 ++i) {
                 if (cacheAt > 0)
                     ++after;
                 step([&] {
                     const qreal by = i % 2 ? -pageHeight : pageHeight;
                     list->setProperty("contentY", list->property("contentY").toReal() + by);
                 });
+            }
+            if (!measured) {
+                if (!spin([&] { return QFileInfo(prefsFile).size() >= cacheBytes; }))
+                    state.SkipWithError("the page's offline copy was not written");
+                continue;
             }
             state.counters["cache_written_ms"] = cacheAt * 1000;
             state.counters["rows"] = list->property("count").toInt();
@@ -350,6 +373,18 @@ void BM_SalesPage(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesPage)
     ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same on a later day: the page's offline copy of the same sales is stored already.
+void BM_SalesPageStored(benchmark::State& state) {
+    const int sales = static_cast<int>(state.range(0));
+    runPage(state, "qrc:/Ostrel/App/sales/TransactionsScreenView.qml", "salesList", 300, 300,
+            sales, sales, typeInto(&ostrel::SalesHistoryScreen::setSearchQuery), 0, true);
+}
+BENCHMARK(BM_SalesPageStored)
     ->Arg(100'000)
     ->Iterations(1)
     ->UseManualTime()

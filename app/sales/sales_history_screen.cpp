@@ -33,8 +33,22 @@ QString naira(double amount) {
     return QString::fromStdString(formatNaira(amount));
 }
 
+// Lower case, as QString::toLower gives it, in UTF-8: half the memory of the QString over a long
+// history, and a substring of UTF-8 texts is a substring of their characters.
+std::string lowered(std::string text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return QString::fromStdString(text).toLower().toStdString();
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 // The sale as one lower-case text of its stored values, in the stored field order.
-QString searchText(const BusinessTransaction& sale) {
+std::string searchText(const BusinessTransaction& sale) {
     std::string joined;
     bool first = true;
     for (const auto& [key, value] : sale.toMap()) {
@@ -44,7 +58,7 @@ QString searchText(const BusinessTransaction& sale) {
         joined += fields::textForm(value);
         first = false;
     }
-    return QString::fromStdString(joined).toLower();
+    return lowered(std::move(joined));
 }
 
 }  // namespace
@@ -154,7 +168,7 @@ void SalesHistoryScreen::setSearchQuery(const QString& query) {
 
 bool SalesHistoryScreen::matches(const BusinessTransaction& sale, const QString& query) {
     const QString needle = query.trimmed().toLower();
-    return needle.isEmpty() || searchText(sale).contains(needle);
+    return needle.isEmpty() || searchText(sale).find(needle.toStdString()) != std::string::npos;
 }
 
 std::vector<BusinessTransaction> SalesHistoryScreen::_filteredTransactions() const {
@@ -186,6 +200,7 @@ void SalesHistoryScreen::refreshRows(bool salesChanged) {
         for (size_t i = 0; i < sales.size(); ++i)
             shown[i] = i;
     } else {
+        const std::string needleText = needle.toStdString();
         if (m_searchTexts.size() != sales.size()) {
             m_searchTexts.clear();
             m_searchTexts.reserve(sales.size());
@@ -194,12 +209,12 @@ void SalesHistoryScreen::refreshRows(bool salesChanged) {
         }
         if (narrowing) {
             for (size_t at : m_shown) {
-                if (m_searchTexts[at].contains(needle))
+                if (m_searchTexts[at].find(needleText) != std::string::npos)
                     shown.push_back(at);
             }
         } else {
             for (size_t i = 0; i < sales.size(); ++i) {
-                if (m_searchTexts[i].contains(needle))
+                if (m_searchTexts[i].find(needleText) != std::string::npos)
                     shown.push_back(i);
             }
         }

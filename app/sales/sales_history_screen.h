@@ -165,7 +165,8 @@ private:
     // The needle m_shown was filtered with; a longer query containing it filters m_shown.
     QString m_shownNeedle;
     // Each sale's search text, built at the first search after the sales changed.
-    std::vector<QString> m_searchTexts;
+    // (lower case, UTF-8)
+    std::vector<std::string> m_searchTexts;
     RowListModel* m_rows = nullptr;
 };
 
