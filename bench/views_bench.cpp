@@ -317,10 +317,11 @@ void runPage(benchmark::State& state, const char* page, const char* listName, in
                 });
             // The page's offline copy is written off the UI thread: scrolling goes on until it
             // is in the file and a few frames after, so that its end is among the frames
-            // measured (an unchanged copy is not written again: then 300 frames more).
+            // measured. An unchanged copy is not written again: its comparison ends within the
+            // 201 frames (over 2 s), as the first write does (cache_written_ms); 10 frames more.
             // (The activity log keeps no offline copy.)
             const bool keepsCopy = activities == 0;
-            for (int i = 0, after = 0; keepsCopy && after < 10 && i < (stored ? 300 : 10'000);
+            for (int i = 0, after = 0; keepsCopy && after < 10 && i < (stored ? 10 : 10'000);
                  ++i) {
                 if (cacheAt > 0)
                     ++after;
