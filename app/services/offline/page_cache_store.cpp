@@ -3,12 +3,11 @@
 #include <prefs/json_depth.h>
 
 #include <QDebug>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
-
-#include <qcoro/qcorofuture.h>
 
 #include "models/date_time.h"
 #include "models/field_rules.h"
@@ -51,42 +50,61 @@ void writing(const std::string& key, F&& write) {
 }
 
 // The compact text of `head` (as Json::dump writes it) with the records in place of its
-// `listKey` and savedAt set: where `head` has it, else last.
+// `listKey` and savedAt set (where `head` has it, else last), into `out` up to savedAt's
+// value: `out` compared with the stored text without its savedAt tells whether it changed.
+// Returns the savedAt entry still to append.
 std::string snapshotText(const std::string& key, const Json& head, const std::string& listKey,
-                         const std::string& savedAt,
-                         const std::function<void(std::string&)>& records,
-                         size_t sizeHint = 0) {
-    std::string out;
-    out.reserve(sizeHint + 1024);
+                         const std::string& savedAt, const PageCacheStore::RecordsText& records,
+                         PageCacheStore::TextSink& out) {
+    std::string rest;
     writing(key, [&] {
-        out += '{';
+        out.append("{");
         bool first = true;
         bool placedSavedAt = false;
         auto entry = [&](const std::string& name) {
             if (!first)
-                out += ',';
+                out.append(",");
             first = false;
-            out += Json(name).dump();
-            out += ':';
+            out.append(Json(name).dump());
+            out.append(":");
         };
         for (auto it = head.begin(); it != head.end(); ++it) {
+            if (it.key() == "savedAt" && std::next(it) == head.end()) {
+                break;  // last: written after the comparison, as for a head without it
+            }
             entry(it.key());
             if (it.key() == listKey) {
                 records(out);
             } else if (it.key() == "savedAt") {
-                out += Json(savedAt).dump();
+                out.append(Json(savedAt).dump());
                 placedSavedAt = true;
             } else {
-                out += it.value().dump();
+                out.append(it.value().dump());
             }
         }
-        if (!placedSavedAt) {
-            entry("savedAt");
-            out += Json(savedAt).dump();
-        }
-        out += '}';
+        if (!placedSavedAt)
+            rest = (first ? "" : ",") + Json("savedAt").dump() + ":" + Json(savedAt).dump();
+        rest += '}';
     });
-    return out;
+    return rest;
+}
+
+// Writes `head` with the records as the snapshot of `key` in `edit`, unless the stored one is
+// the same but for its savedAt.
+void writeSnapshot(LocalPreferences::Edit& edit, const std::string& key, const Json& head,
+                   const std::string& listKey, const std::string& savedAt,
+                   const PageCacheStore::RecordsText& records) {
+    const auto stored = edit.peekString(key);
+    std::optional<std::string_view> before;
+    if (stored)
+        before = withoutSavedAt(*stored);
+    PageCacheStore::TextSink out(before);
+    const std::string rest = snapshotText(key, head, listKey, savedAt, records, out);
+    if (stored && out.matchesWhole())
+        return;  // the same records: the stored snapshot stays as it is
+    std::string text = out.take();
+    text += rest;
+    edit.setString(key, std::move(text));
 }
 
 // The snapshot in `text` when `userId` wrote it and each of `lists` holds a JSON array.
@@ -131,29 +149,6 @@ CacheRead<Json> snapshotOf(const std::optional<std::string_view>& text, const st
     return CacheRead<Json>::found(std::move(snapshot));
 }
 
-// Text made on a worker thread. Handed over by pointer: a future gives its result by copy.
-struct Built {
-    std::string text;
-    std::string error;
-};
-
-QCoro::Task<std::string> onWorker(std::function<std::string()> make) {
-    auto building = QtConcurrent::run([make = std::move(make)]() mutable {
-        auto built = std::make_shared<Built>();
-        try {
-            built->text = make();
-        } catch (const JsonError& e) {
-            built->error = e.what();
-        }
-        make = nullptr;  // the records it held are freed here
-        return built;
-    });
-    std::shared_ptr<Built> built = co_await building;
-    if (!built->error.empty())
-        throw JsonError(built->error);
-    co_return std::move(built->text);
-}
-
 }  // namespace
 
 PageCacheStore::PageCacheStore(std::string key, std::shared_ptr<LocalPreferences> preferences)
@@ -163,6 +158,35 @@ PageCacheStore::PageCacheStore(std::string key, std::shared_ptr<LocalPreferences
 
 void PageCacheStore::appendRecord(std::string& out, const cloud::Map& record) {
     out += toJson(record).dump();
+}
+
+PageCacheStore::TextSink::TextSink(std::optional<std::string_view> stored)
+    : m_stored(stored.value_or(std::string_view())), m_diverged(!stored) {}
+
+void PageCacheStore::TextSink::append(std::string_view text) {
+    if (!m_diverged) {
+        if (m_stored.substr(m_matched, text.size()) == text) {
+            m_matched += text.size();
+            return;
+        }
+        // From here on the text is kept, beginning with the part that matched.
+        m_diverged = true;
+        m_text.reserve(std::max(m_stored.size(), m_matched + text.size()) + 1024);
+        m_text.assign(m_stored.substr(0, m_matched));
+    }
+    m_text += text;
+}
+
+void PageCacheStore::TextSink::reserve(size_t more) {
+    if (m_diverged)
+        m_text.reserve(m_text.size() + more);
+}
+
+std::string PageCacheStore::TextSink::take() {
+    if (!m_diverged)
+        m_text.assign(m_stored.substr(0, m_matched));
+    m_diverged = true;
+    return std::move(m_text);
 }
 
 void PageCacheStore::report(const std::string& key, CacheMiss miss, const std::string& problem) {
@@ -193,17 +217,11 @@ QCoro::Task<void> PageCacheStore::save(Json head, std::string listKey, RecordsTe
     auto acquiring = order->acquire();
     auto turn = co_await acquiring;
     auto preferences = m_preferences;
-    const std::string key = m_key;
-    auto building = onWorker([key, head = std::move(head), listKey = std::move(listKey),
-                              records = std::move(records), savedAt = now()]() mutable {
-        return snapshotText(key, head, listKey, savedAt, records);
-    });
-    std::string text = co_await std::move(building);
-    auto change = [key, text = std::move(text)](LocalPreferences::Edit& edit) mutable {
-        const auto stored = edit.peekString(key);
-        if (stored && withoutSavedAt(*stored) == withoutSavedAt(text))
-            return;  // the same records: the stored snapshot stays as it is
-        edit.setString(key, std::move(text));
+    // Made, compared and written in the one edit, on the store's writer thread.
+    auto change = [key = m_key, head = std::move(head), listKey = std::move(listKey),
+                   records = std::move(records),
+                   savedAt = now()](LocalPreferences::Edit& edit) {
+        writeSnapshot(edit, key, head, listKey, savedAt, records);
     };
     auto editing = preferences->edit(std::move(change));
     co_await std::move(editing);
@@ -216,18 +234,11 @@ QCoro::Task<bool> PageCacheStore::update(std::string userId, std::vector<std::st
     auto turn = co_await acquiring;
     auto preferences = m_preferences;
     const std::string key = m_key;
-    auto building = onWorker([key, records = std::move(records)]() mutable {
-        std::string list;
-        writing(key, [&] { records(list); });
-        return list;
-    });
-    std::string list = co_await std::move(building);
 
     // Read, changed and written in one edit: the snapshot is the one stored at that moment.
     std::optional<CacheRead<Json>> miss;
-    auto change = [&, list = std::move(list), savedAt = now()](LocalPreferences::Edit& edit) {
-        const auto stored = edit.peekString(key);
-        auto read = snapshotOf(stored, userId, lists);
+    auto change = [&, records = std::move(records), savedAt = now()](LocalPreferences::Edit& edit) {
+        auto read = snapshotOf(edit.peekString(key), userId, lists);
         if (!read) {
             miss = std::move(read);
             return;
@@ -235,10 +246,7 @@ QCoro::Task<bool> PageCacheStore::update(std::string userId, std::vector<std::st
         Json head = std::move(*read);
         // Assigning an existing key keeps its place in the object.
         head[listKey] = nullptr;
-        std::string text = snapshotText(key, head, listKey, savedAt,
-                                        [&](std::string& out) { out += list; }, list.size());
-        if (withoutSavedAt(*stored) != withoutSavedAt(text))
-            edit.setString(key, std::move(text));
+        writeSnapshot(edit, key, head, listKey, savedAt, records);
     };
     auto editing = preferences->edit(std::move(change));
     co_await std::move(editing);

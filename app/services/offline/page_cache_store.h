@@ -3,8 +3,8 @@
 // The one JSON snapshot of a page cache under its preferences key: written with the account
 // id and given back only to that account. Reads never fail: every problem with the stored
 // text is a miss with its reason. Writes are edits of the preferences store (its lock spans
-// the read and the write, across processes too); the text is made off the UI thread, straight
-// from the records, and what a write frees is freed there too. Operations on one key run one
+// the read and the write, across processes too); the text is made inside the edit on the
+// store's writer thread, straight from the records, and what a write frees is freed there too. Operations on one key run one
 // after the other in this process.
 
 #include <functional>
@@ -38,9 +38,35 @@ struct PageScope {
 class PageCacheStore {
 public:
     using Json = nlohmann::ordered_json;
-    // Appends the records' JSON array to the text; runs on a worker thread, so it owns what it
-    // reads (see recordsText).
-    using RecordsText = std::function<void(std::string& out)>;
+
+    // Where a snapshot's text goes as it is made: compared with the stored text on the way, and
+    // kept only from the first difference on, so that a page stored already costs no second
+    // copy of its text.
+    class TextSink {
+    public:
+        explicit TextSink(std::optional<std::string_view> stored);
+        void append(std::string_view text);
+        // Room for `more` bytes, where the text is kept: a long one is then not grown (and
+        // copied) by doubling.
+        void reserve(size_t more);
+        size_t size() const { return m_diverged ? m_text.size() : m_matched; }
+        // Whether everything appended so far is exactly the stored text's beginning.
+        bool matches() const { return !m_diverged; }
+        // Whether everything appended is the whole stored text.
+        bool matchesWhole() const { return !m_diverged && m_matched == m_stored.size(); }
+        // The text appended (the stored one's part as well).
+        std::string take();
+
+    private:
+        std::string_view m_stored;
+        size_t m_matched = 0;
+        bool m_diverged = false;
+        std::string m_text;
+    };
+
+    // Appends the records' JSON array; runs on the preferences store's writer thread, so it
+    // owns what it reads (see recordsText).
+    using RecordsText = std::function<void(TextSink& out)>;
 
     PageCacheStore(std::string key, std::shared_ptr<LocalPreferences> preferences);
 
@@ -99,20 +125,20 @@ private:
 template <typename Record>
 PageCacheStore::RecordsText PageCacheStore::recordsText(
     std::shared_ptr<const std::vector<Record>> records) {
-    return [records = std::move(records)](std::string& out) mutable {
-        out += '[';
-        const size_t start = out.size();
+    return [records = std::move(records)](TextSink& out) mutable {
+        std::string one;
+        out.append("[");
         for (size_t i = 0; i < records->size(); ++i) {
+            one.clear();
             if (i > 0)
-                out += ',';
-            appendRecord(out, (*records)[i].toMap());
-            // Room for the rest at the size of the first ones: a long text is not grown (and
-            // copied) by doubling.
+                one += ',';
+            appendRecord(one, (*records)[i].toMap());
+            out.append(one);
             if (i == 63 && records->size() > 128)
-                out.reserve(out.size() + (out.size() - start) / 64 * (records->size() - 64) * 21 / 20);
+                out.reserve(out.size() / 64 * (records->size() - 64) * 21 / 20);
         }
-        out += ']';
-        records.reset();  // freed on the worker when it held the last reference
+        out.append("]");
+        records.reset();  // freed on the writer thread when it held the last reference
     };
 }
 
