@@ -514,10 +514,6 @@ QCoro::Task<void> ProductsScreen::_saveNewProduct(Product product, int dialogSes
                 log("Product was saved, but activity logging failed: " +
                     gates::errorText(logFailure));
         }
-        if (user && self) {
-            auto caching = updateCache(_products, user->uid());
-            co_await caching;
-        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -531,12 +527,18 @@ QCoro::Task<void> ProductsScreen::_saveNewProduct(Product product, int dialogSes
             showMessage("Error saving product: " + gates::errorText(failure));
         co_return;
     }
-    if (!dialogStillOpen)
-        co_return;
-    m_addDialog.open = false;
-    emit addDialogChanged();
-    const std::string message = online ? kSavedOnline : kSavedOffline;
-    QTimer::singleShot(kAddMessageDelayMs, this, [this, message] { showMessage(message); });
+    if (dialogStillOpen) {
+        m_addDialog.open = false;
+        emit addDialogChanged();
+        const std::string message = online ? kSavedOnline : kSavedOffline;
+        QTimer::singleShot(kAddMessageDelayMs, this, [this, message] { showMessage(message); });
+    }
+    // The product is saved (or queued): the page cache follows, and its failure costs only the
+    // offline view, never the saved product.
+    if (user) {
+        auto caching = keepCacheCurrent();
+        co_await caching;
+    }
 }
 
 // ---- restocking ----

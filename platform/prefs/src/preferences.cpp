@@ -82,12 +82,14 @@ struct Changes {
     }
 };
 
-// One thread writes the files, in the order the writes were asked for. Its pool waits for the
-// writes already asked for when the program ends.
+// One thread writes the files, in the order the writes were asked for. The writes already
+// asked for are finished before the application object goes (and the pool waits for them at
+// the latest when the program ends).
 QThreadPool& writerThread() {
     static QThreadPool pool;
     static const bool single = [] {
         pool.setMaxThreadCount(1);
+        qAddPostRoutine([] { writerThread().waitForDone(); });
         return true;
     }();
     (void)single;

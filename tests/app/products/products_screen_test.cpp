@@ -1,6 +1,9 @@
 // The products screen over the embedded backend: loading online and from the page cache, the
 // offline decision of a new product, the queue, restocks as one transaction, branch
 // assignment and deletion by id.
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cloud/exception.h>
@@ -227,6 +230,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"internal", true, "internal", SaveCase::Failed}));
 
 class ProductsAdd : public ProductsFixture {};
+
+// The product is stored: a page cache that cannot follow must not report the save as failed or
+// take the product off the list.
+TEST_F(ProductsAdd, ASavedProductStaysWhenOnlyTheCacheWriteFails) {
+    member("staff", "b1", "Ikeja");
+    auto screen = open();
+    const QString file = preferences.store->filePath();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return preferences.stored(ostrel::ProductOfflineCacheService::kStorageKey).has_value();
+    }));
+    // The preferences file can no longer be replaced.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+
+    screen->_addProduct();
+    EXPECT_EQ(screen->saveAddDialog("Rice", "bag", "20", "25", "10", "5", "b1"), "");
+    settle(*screen);
+    ASSERT_EQ(screen->products().size(), 1u);
+    EXPECT_TRUE(exists(productPath(screen->products()[0].id())));
+    EXPECT_FALSE(screen->addDialogOpen());
+    EXPECT_EQ(shown, QStringList{ProductsScreen::kSavedOnline});
+    ASSERT_TRUE(QDir(file).removeRecursively());
+}
 
 TEST_F(ProductsAdd, RefusedInputKeepsTheDialogAndAddsNothing) {
     member("admin");
