@@ -539,15 +539,16 @@ QCoro::Task<void> CustomersScreen::_addNewCustomer(Customer customer, int serial
         self->showMessage(QString::fromStdString("Error saving customer: " + failure));
         co_return;
     }
-    // The customer is stored or queued; a failed cache update is not a failed save.
-    if (self) {
-        auto caching = self->keepCacheCurrent();
-        co_await caching;
-    }
-    if (!self || !self->m_dialog.open || self->m_dialog.serial != serial)
+    // The customer is stored or queued: the dialog closes at once, and the page cache follows
+    // (written off the UI thread; a failed cache update is not a failed save).
+    if (!self)
         co_return;
-    self->closeCustomerDialog();
-    self->showMessage(online ? kSaved : kSavedOffline);
+    if (self->m_dialog.open && self->m_dialog.serial == serial) {
+        self->closeCustomerDialog();
+        self->showMessage(online ? kSaved : kSavedOffline);
+    }
+    auto caching = self->keepCacheCurrent();
+    co_await caching;
 }
 
 QCoro::Task<void> CustomersScreen::_saveEditedCustomer(Customer edited, Customer previous,
@@ -583,14 +584,12 @@ QCoro::Task<void> CustomersScreen::_saveEditedCustomer(Customer edited, Customer
         self->showMessage(QString::fromStdString("Error updating customer: " + failure));
         co_return;
     }
-    {
-        auto caching = self->keepCacheCurrent();
-        co_await caching;
+    if (self->m_dialog.open && self->m_dialog.serial == serial) {
+        self->closeCustomerDialog();
+        self->showMessage(kUpdated);
     }
-    if (!self || !self->m_dialog.open || self->m_dialog.serial != serial)
-        co_return;
-    self->closeCustomerDialog();
-    self->showMessage(kUpdated);
+    auto caching = self->keepCacheCurrent();
+    co_await caching;
 }
 
 QCoro::Task<void> CustomersScreen::keepCacheCurrent() {
