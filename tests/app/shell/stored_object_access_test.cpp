@@ -18,21 +18,12 @@
 
 #include "shell/stored_object_access.h"
 #include "support/await.h"
+#include "support/png_image.h"
 
 namespace {
 
 using testsupport::await;
 using testsupport::waitUntil;
-
-QByteArray png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor("#2e7d32"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class StoredObjectImages : public ::testing::Test {
 protected:
@@ -80,7 +71,7 @@ constexpr int kReady = 1;
 constexpr int kError = 3;
 
 TEST_F(StoredObjectImages, AnUploadedLogoLoadsAndForeignOrStaleAddressesFail) {
-    const std::string url = upload("companies/acme/branding/business_logo.png", png(40, 30));
+    const std::string url = upload("companies/acme/branding/business_logo.png", testsupport::pngImage(40, 30));
     const QString address = QString::fromStdString(url);
     ASSERT_TRUE(address.startsWith("embedded:")) << url;
 
@@ -100,8 +91,8 @@ TEST_F(StoredObjectImages, AnUploadedLogoLoadsAndForeignOrStaleAddressesFail) {
 // A new logo keeps the address stored in the company, and the image shows the new one.
 TEST_F(StoredObjectImages, AReplacedObjectShowsAtItsAddress) {
     const std::string path = "companies/acme/branding/business_logo.png";
-    const QString first = QString::fromStdString(upload(path, png(10, 10)));
-    ASSERT_EQ(QString::fromStdString(upload(path, png(20, 12))), first);
+    const QString first = QString::fromStdString(upload(path, testsupport::pngImage(10, 10)));
+    ASSERT_EQ(QString::fromStdString(upload(path, testsupport::pngImage(20, 12))), first);
     auto [status, size] = show(first);
     EXPECT_EQ(status, kReady);
     EXPECT_EQ(size, QSize(20, 12));

@@ -15,6 +15,7 @@
 #include "app/sales/invoice/pdf_probe.h"
 #include "sales/invoice_documents.h"
 #include "support/await.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ invoice::BusinessInformation fixtureBusiness() {
     business.tin = "TIN-44-0091";
     business.address = "12 Broad Street, Lagos";
     return business;
-}
-
-QByteArray pngLogo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor("#1565c0"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 printing::DocumentFonts systemFonts() {
@@ -131,7 +122,7 @@ TEST(InvoiceDocuments, EmptyContactLinesAndCustomerPhoneAreLeftOut) {
 
 TEST(InvoiceDocuments, ALogoIsEmbeddedOnlyWhenLoaded) {
     invoice::BusinessInformation business = fixtureBusiness();
-    business.logo = pngLogo(400, 100);
+    business.logo = testsupport::pngImage(400, 100, QColor("#1565c0"));
     EXPECT_EQ(PdfProbe(invoice::buildInvoicePdf(fixtureSale(), business, systemFonts(),
                                                 printing::PageFormat::a4()))
                   .images(),

@@ -17,6 +17,7 @@
 #include "app/sales/invoice/pdf_probe.h"
 #include "sales/invoice_screen.h"
 #include "support/await.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ using namespace ostrel;
 using testsupport::await;
 using testsupport::PdfProbe;
 using testsupport::waitUntil;
-
-QByteArray pngLogo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor("#2e7d32"));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class InvoiceScreenTest : public ::testing::Test {
 protected:
@@ -157,7 +148,7 @@ TEST_F(InvoiceScreenTest, BusinessNameRules) {
 // The onboarding uploads the logo under its own name and stores that object's URL in logoUrl:
 // the invoice must show it although the settings' fixed object does not exist.
 TEST_F(InvoiceScreenTest, LogoFromTheOnboardingUploadBehindLogoUrl) {
-    const QByteArray logo = pngLogo(300, 120);
+    const QByteArray logo = testsupport::pngImage(300, 120);
     signInWithCompany(cloud::Map{{"name", std::string("Acme Stores")}});
     const std::string url = upload("companies/acme/branding/business_logo.png", logo);
     await(db.doc("companies/acme")
@@ -170,7 +161,7 @@ TEST_F(InvoiceScreenTest, LogoFromTheOnboardingUploadBehindLogoUrl) {
 }
 
 TEST_F(InvoiceScreenTest, LogoFromTheSettingsObject) {
-    const QByteArray logo = pngLogo(120, 120);
+    const QByteArray logo = testsupport::pngImage(120, 120);
     signInWithCompany(cloud::Map{});
     const std::string url = upload("companies/acme/branding/company_logo", logo);
     await(db.doc("companies/acme").set(cloud::Map{{"logoUrl", url}}));
@@ -179,7 +170,7 @@ TEST_F(InvoiceScreenTest, LogoFromTheSettingsObject) {
 
 TEST_F(InvoiceScreenTest, NoLogoWithoutLogoUrlOrWhenTooLarge) {
     signInWithCompany(cloud::Map{});
-    const std::string url = upload("companies/acme/branding/company_logo", pngLogo(50, 50));
+    const std::string url = upload("companies/acme/branding/company_logo", testsupport::pngImage(50, 50));
     // An existing object is not downloaded while logoUrl is blank.
     await(db.doc("companies/acme").set(cloud::Map{{"logoUrl", std::string("  ")}}));
     EXPECT_FALSE(openScreen()->hasLogo());
