@@ -1,9 +1,12 @@
 // The embedded store's own file: which fields it indexes, files written with the index of
-// every field, and two programs sharing one file.
+// every field, two programs sharing one file, and the counts and summed values it keeps.
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,9 @@
 
 namespace {
 
+using cloud::AggregateField;
 using cloud::Map;
+using cloud::Value;
 using cloud::embedded::EmbeddedBackend;
 using cloud::embedded::EmbeddedOptions;
 using testsupport::await;
@@ -145,6 +150,88 @@ TEST_F(EmbeddedStoreTest, AnIndexStartedByOneProgramFollowsTheWritesOfAnother) {
     EXPECT_EQ(ids(sales.where("branch", "b1")),
               (std::vector<std::string>{"s0", "s20", "s3", "s5", "s7", "s9"}));
     EXPECT_EQ(await(sales.where("branch", "b1").count().get()).count(), 6);
+}
+
+// The counts and sums the store answers from what it keeps (collection counts, summed values
+// by document id) equal those added up from the documents themselves, in the same order, to
+// the last bit, after every kind of write by either of two programs on the file.
+TEST_F(EmbeddedStoreTest, KeptCountsAndSumsAnswerAsTheDocumentsDo) {
+    auto first = open();
+    auto second = open();
+    auto db = dbOf(first);
+    auto other = dbOf(second);
+    const int64_t kMax = std::numeric_limits<int64_t>::max();
+    // Reals whose sum depends on the order, integers that overflow, and values that are not
+    // numbers; written before the first sum, so that the first one keeps what is stored.
+    const std::vector<Value> amounts{Value(1e16),  Value(1.0),  Value(-1e16), Value(0.1),
+                                     Value(kMax),  Value(kMax), Value(0.2),   Value("3"),
+                                     Value(),      Value(7),    Value(true),  Value(0.3)};
+    auto batch = db.batch();
+    for (size_t i = 0; i < amounts.size(); ++i)
+        batch.set(db.doc("sales/s" + std::to_string(10 + i)),
+                  Map{{"branch", i % 3 ? "b1" : "b2"}, {"amount", amounts[i]}, {"tax", 0.5}});
+    batch.set(db.doc("sales/s30"), Map{{"branch", "b1"}});  // no amount
+    await(batch.commit());
+
+    auto sales = db.collection("sales");
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::vector<cloud::Query> queries{sales, sales.where("branch", "b1")};
+        for (const auto& query : queries) {
+            const cloud::QuerySnapshot snapshot = await(query.get());
+            std::vector<cloud::DocumentData> docs;
+            for (const auto& d : snapshot.docs())
+                docs.push_back(cloud::DocumentData{{}, true, d.data()});
+            const std::vector<std::vector<cloud::Aggregation>> requests{
+                {AggregateField::count().aggregation()},
+                {AggregateField::count().aggregation(), AggregateField::sum("amount").aggregation()},
+                {AggregateField::sum("amount").aggregation(), AggregateField::sum("tax").aggregation(),
+                 AggregateField::count().aggregation()},
+            };
+            for (const auto& request : requests) {
+                std::vector<AggregateField> fields;
+                for (const auto& a : request)
+                    fields.push_back(a.kind == cloud::Aggregation::Kind::Count
+                                         ? AggregateField::count()
+                                         : AggregateField::sum(a.field.toString()));
+                const cloud::AggregateQuery aggregate = query.aggregate(std::move(fields));
+                EXPECT_EQ(await(aggregate.get()).values(), cloud::aggregateDocuments(docs, request));
+            }
+        }
+    };
+    check("as first written");
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a new document", [&] { await(other.doc("sales/s00").set(Map{{"branch", "b1"}, {"amount", 0.7}})); }},
+        {"a replaced one", [&] { await(db.doc("sales/s11").set(Map{{"branch", "b1"}, {"amount", 2}})); }},
+        {"a merge", [&] { await(other.doc("sales/s12").set(Map{{"amount", 1e-3}}, cloud::SetOptions::Merge())); }},
+        {"an update to another kind", [&] { await(db.doc("sales/s13").update(Map{{"amount", int64_t{4}}})); }},
+        {"a field deleted", [&] { await(other.doc("sales/s14").update(Map{{"amount", Value::deleteField()}})); }},
+        {"a field added", [&] { await(db.doc("sales/s30").update(Map{{"amount", 0.25}})); }},
+        {"a NaN", [&] { await(other.doc("sales/s31").set(Map{{"branch", "b2"}, {"amount", std::nan("")}})); }},
+        {"documents removed", [&] {
+             await(db.doc("sales/s15").remove());
+             await(other.doc("sales/s31").remove());
+             await(db.doc("sales/none").remove());
+         }},
+        {"a batch that adds and removes one", [&] {
+             auto b = other.batch();
+             b.set(other.doc("sales/s40"), Map{{"branch", "b1"}, {"amount", 5}});
+             b.remove(other.doc("sales/s40"));
+             b.set(other.doc("sales/s41"), Map{{"branch", "b1"}, {"amount", 6.5}});
+             b.remove(other.doc("sales/s10"));
+             await(b.commit());
+         }},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        check(step.name);
+    }
+    EXPECT_EQ(sqlNumber(path, "SELECT count FROM collection_counts WHERE collection = 'sales'"),
+              await(sales.get()).size());
 }
 
 }  // namespace

@@ -64,6 +64,34 @@ bool exactKey(const Value& v) {
     return indexable(v);
 }
 
+// A summed field's value as the sums need it, with SQL's own types: integers as INTEGER and
+// reals as REAL keep their kinds apart; NaN (which SQL would turn into NULL) as the text
+// 'NaN'; any other value as NULL, which still marks the field as present (a request with a
+// sum takes in only the documents holding the field).
+void bindSummedValue(Statement& st, int index, const Value& v) {
+    if (v.isInteger())
+        st.bind(index, v.asInteger());
+    else if (v.isDouble() && std::isnan(v.asDouble()))
+        st.bind(index, std::string_view("NaN"));
+    else if (v.isDouble())
+        st.bind(index, v.asDouble());
+    else
+        st.bindNull(index);
+}
+
+Value summedValueOf(const Statement& st, int column) {
+    switch (st.columnType(column)) {
+        case SQLITE_INTEGER:
+            return Value(st.columnInt(column));
+        case SQLITE_FLOAT:
+            return Value(st.columnDouble(column));
+        case SQLITE_TEXT:
+            return Value(std::nan(""));
+        default:
+            return Value();
+    }
+}
+
 std::string collectionKey(const ResourcePath& docPath) {
     return docPath.parent().toString();
 }
@@ -194,6 +222,24 @@ void createDocumentSchema(Database& db) {
                 key,
                 id TEXT NOT NULL,
                 PRIMARY KEY (collection, field, kind, key, id)) WITHOUT ROWID;
+            -- The fields aggregation queries have summed, per collection, and each document's
+            -- value of them by document id (see bindSummedValue), so that a sum reads these
+            -- rows instead of every document.
+            CREATE TABLE IF NOT EXISTS summed_fields(
+                collection TEXT NOT NULL,
+                field TEXT NOT NULL,
+                PRIMARY KEY (collection, field)) WITHOUT ROWID;
+            -- The number of documents of each collection a count has asked for, kept by
+            -- every commit from then on.
+            CREATE TABLE IF NOT EXISTS collection_counts(
+                collection TEXT NOT NULL PRIMARY KEY,
+                count INTEGER NOT NULL) WITHOUT ROWID;
+            CREATE TABLE IF NOT EXISTS field_values(
+                collection TEXT NOT NULL,
+                field TEXT NOT NULL,
+                id TEXT NOT NULL,
+                value,
+                PRIMARY KEY (collection, field, id)) WITHOUT ROWID;
         )sql");
         tx.commit();
     }
@@ -230,48 +276,118 @@ DocumentStore::Stored DocumentStore::read(const ResourcePath& path) {
     return out;
 }
 
-std::vector<std::string> DocumentStore::indexedFields(const std::string& collection) {
-    auto& st = m_core.db().prepare("SELECT field FROM indexed_fields WHERE collection = ?1");
-    st.bind(1, std::string_view(collection));
-    std::vector<std::string> fields;
-    while (st.step())
-        fields.push_back(st.columnText(0));
-    st.reset();
+std::vector<DocumentStore::KeptField> DocumentStore::keptFields(const std::string& collection) {
+    std::vector<KeptField> fields;
+    auto& indexed = m_core.db().prepare("SELECT field FROM indexed_fields WHERE collection = ?1");
+    indexed.bind(1, std::string_view(collection));
+    while (indexed.step())
+        fields.push_back(KeptField{indexed.columnText(0), true, false});
+    indexed.reset();
+    auto& summed = m_core.db().prepare("SELECT field FROM summed_fields WHERE collection = ?1");
+    summed.bind(1, std::string_view(collection));
+    while (summed.step()) {
+        const std::string_view name = summed.columnTextView(0);
+        auto it = std::find_if(fields.begin(), fields.end(),
+                               [&](const KeptField& f) { return f.name == name; });
+        if (it != fields.end())
+            it->summed = true;
+        else
+            fields.push_back(KeptField{std::string(name), false, true});
+    }
+    summed.reset();
     return fields;
 }
 
-void DocumentStore::ensureIndexed(const std::string& collection, const std::string& field) {
-    auto isIndexed = [&] {
-        auto& st = m_core.db().prepare(
-            "SELECT 1 FROM indexed_fields WHERE collection = ?1 AND field = ?2");
+void DocumentStore::ensureKept(const std::string& collection, const std::string& field,
+                               bool summed) {
+    const std::string listing = summed ? "summed_fields" : "indexed_fields";
+    auto isListed = [&] {
+        auto& st = m_core.db().prepare("SELECT 1 FROM " + listing +
+                                       " WHERE collection = ?1 AND field = ?2");
         st.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
         const bool found = st.step();
         st.reset();
         return found;
     };
-    if (isIndexed())
+    if (isListed())
         return;
     // Built in one write transaction, so that every later write (of any process) sees the
-    // field listed and keeps its index.
+    // field listed and keeps its entries.
     std::optional<Database::WriteTransaction> tx;
     if (sqlite3_get_autocommit(m_core.db().handle()))
         tx.emplace(m_core.db());
-    if (isIndexed())
+    if (isListed())
         return;
-    auto& reg =
-        m_core.db().prepare("INSERT INTO indexed_fields(collection, field) VALUES (?1, ?2)");
+    auto& reg = m_core.db().prepare("INSERT INTO " + listing +
+                                    "(collection, field) VALUES (?1, ?2)");
     reg.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
     reg.run();
     auto& scan = m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1");
     scan.bind(1, std::string_view(collection));
     while (scan.step()) {
         const std::string id = scan.columnText(0);
-        if (auto v = decodeField(scan.columnBlob(1), field))
-            indexValue(collection, field, id, *v);
+        if (auto v = decodeField(scan.columnBlob(1), field)) {
+            if (summed)
+                keepSummedValue(collection, field, id, &*v);
+            else
+                indexValue(collection, field, id, *v);
+        }
     }
     scan.reset();
     if (tx)
         tx->commit();
+}
+
+int64_t DocumentStore::countOf(const std::string& collection) {
+    auto kept = [&]() -> std::optional<int64_t> {
+        auto& st =
+            m_core.db().prepare("SELECT count FROM collection_counts WHERE collection = ?1");
+        st.bind(1, std::string_view(collection));
+        std::optional<int64_t> n;
+        if (st.step())
+            n = st.columnInt(0);
+        st.reset();
+        return n;
+    };
+    if (auto n = kept())
+        return *n;
+    // Counted once in a write transaction; every later commit (of any process) keeps it.
+    std::optional<Database::WriteTransaction> tx;
+    if (sqlite3_get_autocommit(m_core.db().handle()))
+        tx.emplace(m_core.db());
+    if (auto n = kept())
+        return *n;
+    auto& count = m_core.db().prepare("SELECT COUNT(*) FROM documents WHERE collection = ?1");
+    count.bind(1, std::string_view(collection));
+    const int64_t n = count.step() ? count.columnInt(0) : 0;
+    count.reset();
+    auto& put = m_core.db().prepare(
+        "INSERT INTO collection_counts(collection, count) VALUES (?1, ?2)");
+    put.bind(1, std::string_view(collection)).bind(2, n);
+    put.run();
+    if (tx)
+        tx->commit();
+    return n;
+}
+
+void DocumentStore::keepSummedValue(const std::string& collection, const std::string& field,
+                                    const std::string& id, const Value* value) {
+    if (!value) {
+        auto& del = m_core.db().prepare(
+            "DELETE FROM field_values WHERE collection = ?1 AND field = ?2 AND id = ?3");
+        del.bind(1, std::string_view(collection))
+            .bind(2, std::string_view(field))
+            .bind(3, std::string_view(id));
+        del.run();
+        return;
+    }
+    auto& put = m_core.db().prepare(
+        "INSERT OR REPLACE INTO field_values(collection, field, id, value) VALUES (?1, ?2, ?3, ?4)");
+    put.bind(1, std::string_view(collection))
+        .bind(2, std::string_view(field))
+        .bind(3, std::string_view(id));
+    bindSummedValue(put, 4, *value);
+    put.run();
 }
 
 void DocumentStore::indexValue(const std::string& collection, const std::string& field,
@@ -356,7 +472,7 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
 
     const Plan plan = planFor(q);
     if (plan.byIndex && !plan.byId)
-        ensureIndexed(collection, plan.byIndex->field.parts()[0]);
+        ensureKept(collection, plan.byIndex->field.parts()[0], false);
     // A limit can go to SQL only when SQL alone decides which documents qualify and in what order.
     const int64_t sqlLimit = (plan.exact && q.limit) ? *q.limit : -1;
     const bool desc = plan.descendingIds;
@@ -415,46 +531,74 @@ std::vector<Value> DocumentStore::aggregate(const QuerySpec& q,
 
     const std::string collection = q.collection.toString();
     if (plan.byIndex)
-        ensureIndexed(collection, plan.byIndex->field.parts()[0]);
+        ensureKept(collection, plan.byIndex->field.parts()[0], false);
     const bool countsOnly = countsOnlyOf(aggregations);
-    const std::string from =
-        plan.byIndex ? " FROM field_index f JOIN documents d ON d.collection = f.collection AND "
-                       "d.id = f.id WHERE f.collection = ?1 AND f.field = ?2 AND f.kind = ?3 AND "
-                       "f.key = ?4"
-                     : " FROM documents d WHERE d.collection = ?1";
-    auto& st = m_core.db().prepare(
-        countsOnly ? (plan.byIndex ? std::string("SELECT COUNT(*) FROM field_index f WHERE "
-                                                 "f.collection = ?1 AND f.field = ?2 AND "
-                                                 "f.kind = ?3 AND f.key = ?4")
-                                   : "SELECT COUNT(*)" + from)
-                   : "SELECT d.data" + from);
-    st.bind(1, std::string_view(collection));
-    if (plan.byIndex) {
-        st.bind(2, std::string_view(plan.byIndex->field.parts()[0]));
-        bindIndexKey(st, 3, 4, plan.byIndex->value);
-    }
     std::vector<Value> out;
     if (countsOnly) {
+        if (!plan.byIndex) {
+            out.assign(aggregations.size(), Value(countOf(collection)));
+            return out;
+        }
+        auto& st = m_core.db().prepare(
+            "SELECT COUNT(*) FROM field_index f WHERE f.collection = ?1 AND f.field = ?2 AND "
+            "f.kind = ?3 AND f.key = ?4");
+        st.bind(1, std::string_view(collection))
+            .bind(2, std::string_view(plan.byIndex->field.parts()[0]));
+        bindIndexKey(st, 3, 4, plan.byIndex->value);
         const int64_t n = st.step() ? st.columnInt(0) : 0;
         st.reset();
         out.assign(aggregations.size(), Value(n));
         return out;
     }
-    std::vector<AggregationAccumulator> sums(aggregations.begin(), aggregations.end());
-    std::vector<std::optional<Value>> values(aggregations.size());
-    while (st.step()) {
-        const std::string_view data = st.columnBlob(0);
-        bool takesPart = true;
-        for (size_t i = 0; i < aggregations.size() && takesPart; ++i) {
-            if (aggregations[i].kind == Aggregation::Kind::Sum) {
-                values[i] = decodeField(data, aggregations[i].field.parts()[0]);
-                takesPart = values[i].has_value();
-            }
-        }
-        if (!takesPart)
+
+    // Sums read the summed fields' kept values, one row per document holding all of them, in
+    // document-id order: the order in which the documents themselves are added up, so a sum
+    // of reals comes out the same to the last bit.
+    std::vector<std::string> summed;
+    std::vector<int> columnOf(aggregations.size(), -1);
+    for (size_t i = 0; i < aggregations.size(); ++i) {
+        if (aggregations[i].kind != Aggregation::Kind::Sum)
             continue;
+        const std::string& name = aggregations[i].field.parts()[0];
+        auto it = std::find(summed.begin(), summed.end(), name);
+        columnOf[i] = static_cast<int>(it - summed.begin());
+        if (it == summed.end())
+            summed.push_back(name);
+    }
+    for (const auto& name : summed)
+        ensureKept(collection, name, true);
+    // With a filter, its index entries (fewer) lead and each finds its values (CROSS JOIN
+    // keeps that order; the entries of one key come by document id).
+    std::string sql = "SELECT v0.value";
+    for (size_t k = 1; k < summed.size(); ++k)
+        sql += ", v" + std::to_string(k) + ".value";
+    sql += plan.byIndex ? " FROM field_index f CROSS JOIN field_values v0 ON v0.collection = "
+                          "f.collection AND v0.field = ?5 AND v0.id = f.id"
+                        : " FROM field_values v0";
+    for (size_t k = 1; k < summed.size(); ++k) {
+        const std::string v = "v" + std::to_string(k);
+        sql += " CROSS JOIN field_values " + v + " ON " + v + ".collection = v0.collection AND " +
+               v + ".field = ?" + std::to_string(5 + k) + " AND " + v + ".id = v0.id";
+    }
+    sql += plan.byIndex ? " WHERE f.collection = ?1 AND f.field = ?2 AND f.kind = ?3 AND "
+                          "f.key = ?4 ORDER BY f.id"
+                        : " WHERE v0.collection = ?1 AND v0.field = ?5 ORDER BY v0.id";
+    auto& st = m_core.db().prepare(sql);
+    st.bind(1, std::string_view(collection));
+    if (plan.byIndex) {
+        st.bind(2, std::string_view(plan.byIndex->field.parts()[0]));
+        bindIndexKey(st, 3, 4, plan.byIndex->value);
+    }
+    for (size_t k = 0; k < summed.size(); ++k)
+        st.bind(5 + static_cast<int>(k), std::string_view(summed[k]));
+    std::vector<AggregationAccumulator> sums(aggregations.begin(), aggregations.end());
+    std::vector<Value> values(summed.size());
+    while (st.step()) {
+        for (size_t k = 0; k < summed.size(); ++k)
+            values[k] = summedValueOf(st, static_cast<int>(k));
         for (size_t i = 0; i < sums.size(); ++i)
-            sums[i].addValue(values[i] ? &*values[i] : nullptr);
+            sums[i].addValue(columnOf[i] >= 0 ? &values[static_cast<size_t>(columnOf[i])]
+                                              : nullptr);
     }
     st.reset();
     for (const auto& sum : sums)
@@ -500,13 +644,15 @@ void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* 
         ResourcePath path;
         std::string collection;
         std::optional<Map> data;
-        // The stored values of the collection's indexed fields, whose entries a change replaces.
-        std::vector<std::optional<Value>> indexedBefore;
+        // The stored values of the collection's kept fields, whose entries a change replaces.
+        std::vector<std::optional<Value>> keptBefore;
+        bool existed = false;
     };
     std::vector<Pending> pending;
     std::unordered_map<std::string, size_t> pendingAt;  // path -> index in `pending`
-    std::unordered_map<std::string, std::vector<std::string>> fieldsOf;
+    std::unordered_map<std::string, std::vector<KeptField>> fieldsOf;
     std::set<std::string> touchedCollections, touchedDocuments;
+    std::map<std::string, int64_t> countChanges;  // collection -> documents added less removed
     {
         Database::WriteTransaction tx(m_core.db());
         if (expected) {
@@ -521,19 +667,20 @@ void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* 
         for (const auto& w : writes) {
             auto [it, added] = pendingAt.try_emplace(w.path.toString(), pending.size());
             if (added) {
-                Pending p{w.path, collectionKey(w.path), std::nullopt, {}};
+                Pending p{w.path, collectionKey(w.path), std::nullopt, {}, false};
                 auto fields = fieldsOf.find(p.collection);
                 if (fields == fieldsOf.end())
-                    fields = fieldsOf.emplace(p.collection, indexedFields(p.collection)).first;
+                    fields = fieldsOf.emplace(p.collection, keptFields(p.collection)).first;
                 Stored s = read(w.path);
+                p.existed = s.exists;
                 if (s.exists) {
                     for (const auto& f : fields->second) {
-                        const Value* v = s.data.find(f);
-                        p.indexedBefore.push_back(v ? std::optional<Value>(*v) : std::nullopt);
+                        const Value* v = s.data.find(f.name);
+                        p.keptBefore.push_back(v ? std::optional<Value>(*v) : std::nullopt);
                     }
                     p.data = std::move(s.data);
                 } else {
-                    p.indexedBefore.assign(fields->second.size(), std::nullopt);
+                    p.keptBefore.assign(fields->second.size(), std::nullopt);
                 }
                 pending.push_back(std::move(p));
             }
@@ -552,17 +699,31 @@ void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* 
             }
             const auto& fields = fieldsOf[p.collection];
             for (size_t i = 0; i < fields.size(); ++i) {
-                const Value* after = p.data ? p.data->find(fields[i]) : nullptr;
-                const auto& before = p.indexedBefore[i];
+                const KeptField& field = fields[i];
+                const Value* after = p.data ? p.data->find(field.name) : nullptr;
+                const auto& before = p.keptBefore[i];
                 if (before && after && *before == *after)
                     continue;
-                if (before)
-                    unindexValue(p.collection, fields[i], id, *before);
-                if (after)
-                    indexValue(p.collection, fields[i], id, *after);
+                if (field.indexed) {
+                    if (before)
+                        unindexValue(p.collection, field.name, id, *before);
+                    if (after)
+                        indexValue(p.collection, field.name, id, *after);
+                }
+                if (field.summed && (before || after))
+                    keepSummedValue(p.collection, field.name, id, after);
             }
             touchedCollections.insert(p.collection);
             touchedDocuments.insert(p.path.toString());
+            countChanges[p.collection] += int64_t{p.data.has_value()} - int64_t{p.existed};
+        }
+        for (const auto& [collection, change] : countChanges) {
+            if (change == 0)
+                continue;
+            auto& st = m_core.db().prepare(
+                "UPDATE collection_counts SET count = count + ?2 WHERE collection = ?1");
+            st.bind(1, std::string_view(collection)).bind(2, change);
+            st.run();
         }
         tx.commit();
     }

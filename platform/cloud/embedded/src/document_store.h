@@ -4,7 +4,8 @@
 // sequence number of its last change (the version that optimistic transactions check).
 // A top-level field an equality query filters on is indexed for its collection from then on
 // (its scalar values copied into an index table), so later queries do not scan the collection
-// and fields nobody queries cost no space.
+// and fields nobody queries cost no space. Likewise a field an aggregation query sums keeps
+// each document's value of it by document id, so that sums read those values alone.
 
 #include <cstdint>
 #include <functional>
@@ -55,9 +56,21 @@ private:
     void storeDocument(const std::string& collection, const std::string& id, const Map& data,
                        int64_t version);
     void deleteDocument(const std::string& collection, const std::string& id);
-    std::vector<std::string> indexedFields(const std::string& collection);
-    // Lists the field and indexes the collection's stored values of it, once.
-    void ensureIndexed(const std::string& collection, const std::string& field);
+    // A top-level field whose values a collection keeps beside its documents: in the equality
+    // index, and/or by document id for sums.
+    struct KeptField {
+        std::string name;
+        bool indexed = false;
+        bool summed = false;
+    };
+    std::vector<KeptField> keptFields(const std::string& collection);
+    // Lists the field (indexed, or summed) and keeps the collection's stored values of it, once.
+    void ensureKept(const std::string& collection, const std::string& field, bool summed);
+    // The number of documents in `collection`, counted once and then kept by the commits.
+    int64_t countOf(const std::string& collection);
+    // Sets or (for none) removes one document's value of a summed field.
+    void keepSummedValue(const std::string& collection, const std::string& field,
+                         const std::string& id, const Value* value);
     void indexValue(const std::string& collection, const std::string& field, const std::string& id,
                     const Value& value);
     void unindexValue(const std::string& collection, const std::string& field,

@@ -36,6 +36,13 @@ public:
     std::string columnText(int i) const;
     std::string_view columnBlob(int i) const;
     bool columnIsNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    int columnType(int i) const { return sqlite3_column_type(m_stmt, i); }
+    // Valid until the next step or reset.
+    std::string_view columnTextView(int i) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, i)))
+                 : std::string_view();
+    }
 
 private:
     sqlite3_stmt* m_stmt;
