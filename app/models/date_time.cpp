@@ -84,7 +84,7 @@ struct OffsetCache {
         int64_t day = std::numeric_limits<int64_t>::min();
         int64_t offset = 0;
     };
-    std::array<Entry, 1024> entries{};
+    std::array<Entry, 8192> entries{};  // about 22 years of days: a long history's dates
     std::chrono::steady_clock::time_point expires{};
 };
 thread_local OffsetCache t_offsets;

@@ -115,6 +115,17 @@ std::optional<int64_t> truncateToInt64(double value) {
     return static_cast<int64_t>(t);
 }
 
+const cloud::Value* Reader::find(std::string_view key) const {
+    // Records read their fields in the order they write them: the entry after the last one
+    // found is tried first.
+    if (m_next < m_map.size() && m_map.keyAt(m_next) == key)
+        return &m_map.valueAt(m_next++);
+    const cloud::Value* v = m_map.find(key);
+    if (v)
+        m_next = static_cast<size_t>(v - &m_map.valueAt(0)) + 1;
+    return v;
+}
+
 void Reader::failType(std::string_view key, std::string_view expected, const cloud::Value* found,
                       std::string_view note) const {
     std::string where = std::string(m_record) + "." + std::string(key);
@@ -128,14 +139,14 @@ void Reader::failType(std::string_view key, std::string_view expected, const clo
 }
 
 std::string Reader::text(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || !v->isString())
         failType(key, "text", v);
     return v->asString();
 }
 
 std::string Reader::textOr(std::string_view key, std::string_view fallback) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || v->isNull())
         return std::string(fallback);
     if (!v->isString())
@@ -144,7 +155,7 @@ std::string Reader::textOr(std::string_view key, std::string_view fallback) cons
 }
 
 std::string Reader::anyText(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v)
         return "";
     if (v->isSentinel())
@@ -153,14 +164,14 @@ std::string Reader::anyText(std::string_view key) const {
 }
 
 double Reader::real(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || !v->isNumber())
         failType(key, "a number", v);
     return v->asNumber();
 }
 
 double Reader::realOr(std::string_view key, double fallback) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || v->isNull())
         return fallback;
     if (!v->isNumber())
@@ -169,7 +180,7 @@ double Reader::realOr(std::string_view key, double fallback) const {
 }
 
 int64_t Reader::integer(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || !v->isNumber())
         failType(key, "a number", v);
     if (v->isInteger())
@@ -183,14 +194,14 @@ int64_t Reader::integer(std::string_view key) const {
 }
 
 int64_t Reader::integerOr(std::string_view key, int64_t fallback) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || v->isNull())
         return fallback;
     return integer(key);
 }
 
 int64_t Reader::exactIntegerOr(std::string_view key, int64_t fallback) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || v->isNull())
         return fallback;
     if (!v->isInteger())
@@ -199,7 +210,7 @@ int64_t Reader::exactIntegerOr(std::string_view key, int64_t fallback) const {
 }
 
 bool Reader::isTrue(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     return v && v->isBool() && v->asBool();
 }
 
@@ -212,7 +223,7 @@ DateTime Reader::isoDate(std::string_view key) const {
 }
 
 DateTime Reader::storedDateOrNow(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (v && v->isTimestamp())
         return DateTime::fromTimestamp(v->asTimestamp());
     if (v && v->isString()) {
@@ -223,7 +234,7 @@ DateTime Reader::storedDateOrNow(std::string_view key) const {
 }
 
 std::optional<DateTime> Reader::optionalDate(std::string_view key, bool acceptTimestamp) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v)
         return std::nullopt;
     if (v->isTimestamp() && acceptTimestamp)
@@ -234,7 +245,7 @@ std::optional<DateTime> Reader::optionalDate(std::string_view key, bool acceptTi
 }
 
 const cloud::Array& Reader::list(std::string_view key) const {
-    const cloud::Value* v = m_map.find(key);
+    const cloud::Value* v = find(key);
     if (!v || !v->isArray())
         failType(key, "a list", v);
     return v->asArray();

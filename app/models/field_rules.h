@@ -73,8 +73,11 @@ public:
                                const cloud::Value* found, std::string_view note = {}) const;
 
 private:
+    const cloud::Value* find(std::string_view key) const;
+
     const cloud::Map& m_map;
     std::string_view m_record;
+    mutable size_t m_next = 0;
 };
 
 }  // namespace ostrel::fields

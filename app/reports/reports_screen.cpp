@@ -207,13 +207,26 @@ std::vector<BranchReport> branchReports(const std::vector<cloud::Map>& branches,
             byId[entry.id].push_back(out.size());
         out.push_back(std::move(entry));
     }
+    // Each branch's list is sized first: copying a long history into growing lists would
+    // copy it again at every growth.
+    std::vector<const std::vector<size_t>*> saleBranches;
+    saleBranches.reserve(sales.size());
+    std::vector<size_t> saleCounts(out.size(), 0);
     for (const auto& sale : sales) {
         const auto found = byId.find(sale.branchId());
-        if (found == byId.end())
+        saleBranches.push_back(found == byId.end() ? nullptr : &found->second);
+        if (found != byId.end())
+            for (size_t i : found->second)
+                ++saleCounts[i];
+    }
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i].transactionList.reserve(saleCounts[i]);
+    for (size_t s = 0; s < sales.size(); ++s) {
+        if (!saleBranches[s])
             continue;
-        for (size_t i : found->second) {
-            out[i].sales.add(sale.totalAmount());
-            out[i].transactionList.push_back(sale);
+        for (size_t i : *saleBranches[s]) {
+            out[i].sales.add(sales[s].totalAmount());
+            out[i].transactionList.push_back(sales[s]);
         }
     }
     for (const auto& expense : expenses) {

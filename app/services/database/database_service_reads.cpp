@@ -1,6 +1,8 @@
 // The reads of DatabaseService: the caller's profile and branch scope, the record lists, and
 // the copies of the legacy per-account records into the company.
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "models/account_documents.h"
@@ -33,6 +35,44 @@ constexpr const char* kDate = "date";
 constexpr const char* kTimestamp = "timestamp";
 constexpr const char* kCustomerBranchId = "customerBranchId";
 
+// convertDocuments' work done as the store reads each document, so that no map per document
+// is kept (the store may hand every document in one reused map).
+template <typename Record>
+class ListConversion {
+public:
+    ListConversion(std::string collectionPath, DatabaseService::UnreadableTally tally)
+        : m_collection(std::move(collectionPath)), m_tally(std::move(tally)) {}
+
+    void add(const std::string& id, const cloud::Map& data) {
+        if (!m_run)
+            m_run.emplace();  // lives only while documents arrive, never across a wait
+        ++m_read;
+        try {
+            m_records.push_back(Record::fromMap(data));
+        } catch (const RecordError& e) {
+            ++m_unreadable;
+            log("UNREADABLE RECORD LEFT OUT: " + m_collection + "/" + id + ": " + e.what());
+        }
+    }
+    std::vector<Record> finish() {
+        m_run.reset();
+        if (m_unreadable > 0) {
+            log("LIST READ: " + std::to_string(m_unreadable) + " of " + std::to_string(m_read) +
+                " records could not be read");
+            m_tally.add(m_unreadable);
+        }
+        return std::move(m_records);
+    }
+
+private:
+    std::string m_collection;
+    DatabaseService::UnreadableTally m_tally;
+    std::optional<DateTime::ConversionRun> m_run;
+    std::vector<Record> m_records;
+    size_t m_read = 0;
+    size_t m_unreadable = 0;
+};
+
 template <typename Record>
 QCoro::Task<std::vector<Record>> readScoped(cloud::CollectionReference collection, Caller caller,
                                             DatabaseService::UnreadableTally tally) {
@@ -40,8 +80,14 @@ QCoro::Task<std::vector<Record>> readScoped(cloud::CollectionReference collectio
     std::vector<Record> none;
     if (!query)
         co_return none;
-    auto snapshot = co_await query->get();
-    co_return convertAll<Record>(tally, snapshot);
+    auto conversion = std::make_shared<ListConversion<Record>>(collection.path(), tally);
+    // Named locals: g++ 12 mishandles temporaries inside co_await.
+    cloud::DocumentVisitor visit = [conversion](const std::string& id, const cloud::Map& data) {
+        conversion->add(id, data);
+    };
+    auto reading = query->forEach(std::move(visit));
+    co_await std::move(reading);
+    co_return conversion->finish();
 }
 
 // --- Legacy per-account records ---------------------------------------------------------

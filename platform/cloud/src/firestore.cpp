@@ -170,6 +170,13 @@ QCoro::Task<QuerySnapshot> Query::get() const {
     co_return QuerySnapshot(std::move(out));
 }
 
+QCoro::Task<void> Query::forEach(DocumentVisitor visit) const {
+    auto backend = require(m_backend);
+    auto spec = m_spec;
+    validation::requireValidQuery(spec);
+    co_await backend->visitQuery(std::move(spec), std::move(visit));
+}
+
 AggregateQuery Query::count() const {
     return AggregateQuery(m_backend, m_spec,
                           std::vector<Aggregation>(1, AggregateField::count().aggregation()));
@@ -299,6 +306,12 @@ QCoro::Task<std::vector<DocumentSnapshot>> Transaction::getAll(std::vector<Docum
     for (auto& d : docs)
         out.emplace_back(self->m_backend, std::move(d));
     co_return out;
+}
+
+QCoro::Task<void> DocumentBackend::visitQuery(QuerySpec query, DocumentVisitor visit) {
+    auto documents = co_await runQuery(std::move(query));
+    for (const auto& d : documents)
+        visit(d.path.last(), d.data);
 }
 
 QCoro::Task<std::vector<DocumentData>> TransactionSession::getAll(std::vector<ResourcePath> paths) {

@@ -72,6 +72,13 @@ void Map::reserve(size_t n) {
     m_values.reserve(n);
 }
 
+void Map::truncate(size_t n) {
+    if (n < m_keys.size()) {
+        m_keys.resize(n);
+        m_values.resize(n);
+    }
+}
+
 void Map::appendUnique(std::string key, Value value) {
     m_keys.push_back(std::move(key));
     m_values.push_back(std::move(value));

@@ -1,6 +1,6 @@
 // Queries: equality filters (on fields and on the document id), number kinds, the default
 // document-id order, ordering by a field across value types, limits, and which collection a
-// document belongs to.
+// document belongs to; and reading a result one document at a time.
 
 #include <algorithm>
 #include <cmath>
@@ -318,6 +318,41 @@ TEST_P(QueryTest, QueriesFollowEveryKindOfWrite) {
     await(ref.remove());
     EXPECT_EQ(ids(q.where("x", 1)), Ids{});
     EXPECT_EQ(ids(q), Ids{});
+}
+
+// A result read one document at a time holds what get() returns, in its order, however the
+// documents' fields differ from one to the next (the embedded store decodes every document
+// into one reused map).
+TEST_P(QueryTest, AResultReadOneDocumentAtATimeIsTheResultOfGet) {
+    put("mixed/a", {{"kind", "cash"}, {"note", "a fairly long note that needs room"}, {"n", 1}});
+    put("mixed/b", {{"kind", "cash"}, {"note", 7}, {"n", 2.5}});
+    put("mixed/c", {{"n", 3}, {"kind", "cash"}});
+    put("mixed/d", {{"kind", "credit"}});
+    put("mixed/e", {{"kind", "cash"}, {"note", "x"}, {"n", 5}, {"m", Map{{"t", "y"}}},
+                    {"list", Array{Value("p"), Value(2)}}});
+    put("mixed/f", {{"kind", "cash"}, {"note", ""}});
+    auto mixed = db().collection("mixed");
+    const auto byId = cloud::FieldPath::documentId();
+    const cloud::Query queries[] = {
+        mixed,
+        mixed.where("kind", "cash"),
+        mixed.where("kind", "cash").where("note", "x"),
+        mixed.whereDocumentId("c"),
+        mixed.limit(2),
+        mixed.where("kind", "cash").limit(3),
+        mixed.orderBy(byId, true).limit(4),
+        mixed.orderBy("n", true),
+        mixed.where("kind", "nobody"),
+    };
+    for (const auto& query : queries) {
+        SCOPED_TRACE(&query - queries);
+        std::vector<std::pair<std::string, Map>> visited;
+        cloud::DocumentVisitor visit = [&](const std::string& id, const Map& data) {
+            visited.emplace_back(id, data);
+        };
+        await(query.forEach(std::move(visit)));
+        EXPECT_EQ(visited, contents(query));
+    }
 }
 
 CONFORMANCE_SUITE(QueryTest);

@@ -77,19 +77,26 @@ void AccessGuard::checkGet(const DocumentData& document) {
         refuse();
 }
 
-void AccessGuard::checkQuery(const QuerySpec& query, const std::vector<DocumentData>& results) {
-    StoreLookup lookup(m_core.documents());
+AccessGuard::DocumentCheck AccessGuard::checkQueryScope(const QuerySpec& query) {
+    auto lookup = std::make_shared<StoreLookup>(m_core.documents());
     const access::Caller caller = callerOf(m_currentUser);
     Map fixed;
     for (const auto& filter : query.filters)
         if (!filter.field.isDocumentId() && filter.field.parts().size() == 1)
             fixed.set(filter.field.parts().front(), filter.value);
     if (!access::allows(caller, Operation::List, query.collection.child("*"), fixed, std::nullopt,
-                        lookup))
+                        *lookup))
         refuse();
-    for (const auto& doc : results)
-        if (!access::allows(caller, Operation::List, doc.path, doc.data, std::nullopt, lookup))
+    return [lookup, caller](const ResourcePath& path, const Map& data) {
+        if (!access::allows(caller, Operation::List, path, data, std::nullopt, *lookup))
             refuse();
+    };
+}
+
+void AccessGuard::checkQuery(const QuerySpec& query, const std::vector<DocumentData>& results) {
+    const DocumentCheck each = checkQueryScope(query);
+    for (const auto& doc : results)
+        each(doc.path, doc.data);
 }
 
 void AccessGuard::checkWrites(const std::vector<Write>& writes) {

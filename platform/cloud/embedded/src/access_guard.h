@@ -26,6 +26,10 @@ public:
     // The query as a whole (what its equality filters fix, as a cloud project decides a query
     // before running it), then every document it returned.
     void checkQuery(const QuerySpec& query, const std::vector<DocumentData>& results);
+    // The same in two steps, for a query read one document at a time: the query as a whole
+    // now, then the returned check for each document as it is read.
+    using DocumentCheck = std::function<void(const ResourcePath&, const Map&)>;
+    DocumentCheck checkQueryScope(const QuerySpec& query);
     void checkWrites(const std::vector<Write>& writes);
     // Objects fail with "unauthorized", as the storage service's refusals do.
     void checkObjectRead(const std::string& path);

@@ -187,6 +187,31 @@ public:
         return m;
     }
 
+    // Decodes into `m`, reusing its entries where the keys agree (documents of one kind are
+    // laid out alike) and the room of its texts, so a whole list decodes without allocating.
+    void mapInto(Map& m, int depth) {
+        const size_t n = count();
+        m.truncate(n);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view k = textView();
+            if (i < m.size() && m.keyAt(i) == k) {
+                valueInto(m.valueAt(i), depth);
+            } else {
+                m.truncate(i);
+                m.appendUnique(std::string(k), value(depth));
+            }
+        }
+    }
+    void valueInto(Value& v, int depth) {
+        if (m_pos < m_in.size() && static_cast<unsigned char>(m_in[m_pos]) == kString &&
+            v.isString()) {
+            ++m_pos;
+            v.asString().assign(textView());
+            return;
+        }
+        v = value(depth);
+    }
+
     std::string_view textView() {
         uint64_t n = varint();
         if (n > m_in.size() - m_pos)
@@ -262,6 +287,13 @@ std::string encodeMap(const Map& map) {
 std::optional<Value> decodeField(std::string_view bytes, std::string_view key) {
     Reader r(bytes);
     return r.field(key);
+}
+
+void decodeMapInto(std::string_view bytes, Map& into) {
+    Reader r(bytes);
+    r.mapInto(into, 0);
+    if (!r.atEnd())
+        Reader::damaged();
 }
 
 Map decodeMap(std::string_view bytes) {

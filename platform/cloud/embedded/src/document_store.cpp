@@ -11,6 +11,7 @@
 #include "apply.h"
 #include "codec.h"
 #include "core.h"
+#include "statement_scope.h"
 
 namespace cloud::embedded {
 
@@ -106,14 +107,14 @@ bool sameResult(const std::vector<DocumentData>& a, const std::vector<DocumentDa
     return true;
 }
 
-bool matchesFilters(const DocumentData& doc, const std::vector<FieldFilter>& filters) {
+bool matchesFilters(std::string_view id, const Map& data, const std::vector<FieldFilter>& filters) {
     for (const auto& f : filters) {
         if (f.field.isDocumentId()) {
-            if (doc.path.last() != f.value.asString())
+            if (id != f.value.asString())
                 return false;
             continue;
         }
-        const Value* v = lookupField(doc.data, f.field);
+        const Value* v = lookupField(data, f.field);
         if (!v || !filterEquals(*v, f.value))
             return false;
     }
@@ -454,22 +455,9 @@ Plan planFor(const QuerySpec& q) {
 
 }  // namespace
 
-std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
+void DocumentStore::scanRows(const QuerySpec& q,
+                             const std::function<bool(std::string_view, std::string_view)>& row) {
     const std::string collection = q.collection.toString();
-    std::vector<DocumentData> docs;
-
-    auto collect = [&](Statement& st) {
-        while (st.step()) {
-            DocumentData d;
-            d.path = q.collection.child(st.columnText(0));
-            d.exists = true;
-            d.data = decodeMap(st.columnBlob(1));
-            if (matchesFilters(d, q.filters))
-                docs.push_back(std::move(d));
-        }
-        st.reset();
-    };
-
     const Plan plan = planFor(q);
     if (plan.byIndex && !plan.byId)
         ensureKept(collection, plan.byIndex->field.parts()[0], false);
@@ -477,12 +465,19 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
     const int64_t sqlLimit = (plan.exact && q.limit) ? *q.limit : -1;
     const bool desc = plan.descendingIds;
 
+    auto each = [&](Statement& statement) {
+        StatementScope st(statement);
+        while (st->step()) {
+            if (!row(st->columnTextView(0), st->columnBlob(1)))
+                break;
+        }
+    };
     if (plan.byId) {
         auto& st =
             m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1 AND id = ?2");
         st.bind(1, std::string_view(collection))
             .bind(2, std::string_view(plan.byId->value.asString()));
-        collect(st);
+        each(st);
     } else if (plan.byIndex) {
         auto& st = m_core.db().prepare(
             std::string("SELECT d.id, d.data FROM field_index f JOIN documents d ON d.collection = "
@@ -494,23 +489,65 @@ std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
             .bind(2, std::string_view(plan.byIndex->field.parts()[0]));
         bindIndexKey(st, 3, 4, plan.byIndex->value);
         st.bind(5, sqlLimit);
-        collect(st);
+        each(st);
     } else {
         auto& st = m_core.db().prepare(
             std::string("SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id ") +
             (desc ? "DESC" : "ASC") + " LIMIT ?2");
         st.bind(1, std::string_view(collection)).bind(2, sqlLimit);
-        collect(st);
+        each(st);
     }
     // SQL gave document-id order in the asked direction (one document needs none).
+}
 
-    const bool byField = std::any_of(q.orders.begin(), q.orders.end(),
-                                     [](const OrderBy& o) { return !o.field.isDocumentId(); });
-    if (byField)
+namespace {
+
+bool ordersByField(const QuerySpec& q) {
+    return std::any_of(q.orders.begin(), q.orders.end(),
+                       [](const OrderBy& o) { return !o.field.isDocumentId(); });
+}
+
+}  // namespace
+
+std::vector<DocumentData> DocumentStore::query(const QuerySpec& q) {
+    std::vector<DocumentData> docs;
+    scanRows(q, [&](std::string_view id, std::string_view bytes) {
+        DocumentData d;
+        d.data = decodeMap(bytes);
+        if (matchesFilters(id, d.data, q.filters)) {
+            d.path = q.collection.child(std::string(id));
+            d.exists = true;
+            docs.push_back(std::move(d));
+        }
+        return true;
+    });
+    if (ordersByField(q))
         docs = ordered(std::move(docs), q.orders);
     if (q.limit && static_cast<long>(docs.size()) > *q.limit)
         docs.resize(static_cast<size_t>(*q.limit));
     return docs;
+}
+
+void DocumentStore::visit(const QuerySpec& q, const DocumentVisitor& visitor) {
+    if (ordersByField(q)) {
+        for (const auto& d : query(q))
+            visitor(d.path.last(), d.data);
+        return;
+    }
+    // One map for every document: its entries and texts are reused from one to the next.
+    Map data;
+    std::string id;
+    long left = q.limit ? *q.limit : -1;
+    if (left == 0)
+        return;
+    scanRows(q, [&](std::string_view rowId, std::string_view bytes) {
+        decodeMapInto(bytes, data);
+        if (!matchesFilters(rowId, data, q.filters))
+            return true;
+        id.assign(rowId);
+        visitor(id, data);
+        return left < 0 || --left > 0;
+    });
 }
 
 std::vector<Value> DocumentStore::aggregate(const QuerySpec& q,
@@ -884,6 +921,23 @@ public:
         if (auto* guard = accessGuard(*core))
             guard->checkQuery(query, results);
         co_return results;
+    }
+
+    QCoro::Task<void> visitQuery(QuerySpec query, DocumentVisitor visit) override {
+        auto core = m_core;
+        co_await core->hooks().enter("query",
+                                     std::vector<std::string>(1, query.collection.toString()));
+        AccessGuard::DocumentCheck check;
+        if (auto* guard = accessGuard(*core))
+            check = guard->checkQueryScope(query);
+        if (!check) {
+            core->documents().visit(query, visit);
+            co_return;
+        }
+        core->documents().visit(query, [&](const std::string& id, const Map& data) {
+            check(query.collection.child(id), data);
+            visit(id, data);
+        });
     }
 
     QCoro::Task<std::vector<Value>> runAggregation(

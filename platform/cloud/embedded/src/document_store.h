@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cloud/backend.h"
@@ -34,6 +35,8 @@ public:
     };
     Stored read(const ResourcePath& path);
     std::vector<DocumentData> query(const QuerySpec& query);
+    // The query's documents one at a time, decoded into one reused map, in the query's order.
+    void visit(const QuerySpec& query, const DocumentVisitor& visitor);
     // Counts in SQL, and sums over the stored values, where SQL alone decides the documents.
     std::vector<Value> aggregate(const QuerySpec& query,
                                  const std::vector<Aggregation>& aggregations);
@@ -64,6 +67,11 @@ private:
         bool summed = false;
     };
     std::vector<KeptField> keptFields(const std::string& collection);
+    // The rows (id, stored bytes) SQL picks for the query, in document-id order in the query's
+    // direction, until `row` returns false; filters beyond the plan's, and field orders, are
+    // the caller's.
+    void scanRows(const QuerySpec& query,
+                  const std::function<bool(std::string_view, std::string_view)>& row);
     // Lists the field (indexed, or summed) and keeps the collection's stored values of it, once.
     void ensureKept(const std::string& collection, const std::string& field, bool summed);
     // The number of documents in `collection`, counted once and then kept by the commits.

@@ -47,6 +47,9 @@ struct QuerySpec {
     std::optional<long> limit;
 };
 
+// One document of a query's result as it is read: its id and fields, valid only during the call.
+using DocumentVisitor = std::function<void(const std::string& id, const Map& data)>;
+
 // One figure of an aggregation query: the number of matching documents, or the sum of a
 // field over them (as the document database sums: only numbers count; integers stay an
 // integer until the sum overflows, then it is a real; any real makes it a real; none gives 0).
@@ -117,6 +120,11 @@ public:
     virtual std::string generateId() = 0;
     virtual QCoro::Task<DocumentData> getDocument(ResourcePath path) = 0;
     virtual QCoro::Task<std::vector<DocumentData>> runQuery(QuerySpec query) = 0;
+    // The query's documents handed to `visit` one at a time, in the query's order, for a reader
+    // that converts each and keeps none of the maps. The default runs the query and visits its
+    // result; a backend may decode each document into one reused map instead. A failure (a
+    // refusal included) ends the read with the error, possibly after some visits.
+    virtual QCoro::Task<void> visitQuery(QuerySpec query, DocumentVisitor visit);
     // The figures of `aggregations` over the query's result, in their order. The default reads
     // the documents and adds them up; backends answer it without sending the documents.
     virtual QCoro::Task<std::vector<Value>> runAggregation(QuerySpec query,

@@ -165,6 +165,9 @@ public:
     Query limit(long count) const;
 
     [[nodiscard]] QCoro::Task<QuerySnapshot> get() const;
+    // The documents of get() handed to `visit` one at a time (id and fields, valid during the
+    // call only), for converting a long list without keeping a map per document.
+    [[nodiscard]] QCoro::Task<void> forEach(DocumentVisitor visit) const;
     // The number of documents the query returns.
     AggregateQuery count() const;
     // Several figures in one request (at most five, as the service allows).

@@ -53,6 +53,8 @@ public:
     // decoder reading keys that were unique when written), without searching for it.
     void reserve(size_t n);
     void appendUnique(std::string key, Value value);
+    // Keeps the first `n` entries (a decoder reusing a map for the next document).
+    void truncate(size_t n);
     bool erase(std::string_view key);
 
     const std::string& keyAt(size_t i) const { return m_keys[i]; }
@@ -138,6 +140,7 @@ public:
     // Either number kind as a double.
     double asNumber() const { return isInteger() ? static_cast<double>(asInteger()) : asDouble(); }
     const std::string& asString() const { return std::get<std::string>(m_v); }
+    std::string& asString() { return std::get<std::string>(m_v); }
     Timestamp asTimestamp() const { return std::get<Timestamp>(m_v); }
     const Array& asArray() const { return std::get<Array>(m_v); }
     Array& asArray() { return std::get<Array>(m_v); }

@@ -63,7 +63,21 @@ Case list(const char* what, unsigned allowed, std::string collection, std::strin
                 cloud::Query q = db.collection(collection);
                 if (!field.empty())
                     q = q.where(cloud::FieldPath(field), value(c));
-                await(q.get());
+                // Read one document at a time, the query is decided as get() decides it.
+                bool eachRefused = false;
+                try {
+                    cloud::DocumentVisitor ignore = [](const std::string&, const Map&) {};
+                    await(q.forEach(std::move(ignore)));
+                } catch (const cloud::Exception&) {
+                    eachRefused = true;
+                }
+                try {
+                    await(q.get());
+                } catch (...) {
+                    EXPECT_TRUE(eachRefused) << what << ": allowed one document at a time";
+                    throw;
+                }
+                EXPECT_FALSE(eachRefused) << what << ": refused one document at a time";
             }};
 }
 Case write(const char* what, unsigned allowed, Action action) {
