@@ -340,7 +340,7 @@ TEST_P(QueryTest, AResultReadOneDocumentAtATimeIsTheResultOfGet) {
         mixed.whereDocumentId("c"),
         mixed.limit(2),
         mixed.where("kind", "cash").limit(3),
-        mixed.orderBy(byId, true).limit(4),
+        mixed.where("kind", "cash").orderBy(byId, true).limit(3),
         mixed.orderBy("n", true),
         mixed.where("kind", "nobody"),
     };
