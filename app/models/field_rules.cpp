@@ -215,7 +215,10 @@ bool Reader::isTrue(std::string_view key) const {
 }
 
 DateTime Reader::isoDate(std::string_view key) const {
-    const std::string t = text(key);
+    const cloud::Value* v = find(key);
+    if (!v || !v->isString())
+        failType(key, "text", v);
+    const std::string& t = v->asString();  // parsed where it is stored, not copied
     if (auto dt = DateTime::tryParse(t))
         return *dt;
     throw FormatError(std::string(m_record) + "." + std::string(key) +
