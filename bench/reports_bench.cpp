@@ -4,12 +4,15 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include <async/blocking.h>
 #include <cloud/app.h>
 
 #include "cloud/embedded/embedded_backend.h"
+#include "raw_read.h"
 #include "cloud/firestore.h"
 #include "models/business_expense.h"
 #include "models/business_transaction.h"
@@ -76,11 +79,12 @@ struct Records {
 
 struct Store {
     QTemporaryDir dir;
+    std::string path = dir.filePath("bench.sqlite3").toStdString();
     std::shared_ptr<cloud::embedded::EmbeddedBackend> backend;
 
     explicit Store(int salesCount = kSales) {
         cloud::embedded::EmbeddedOptions options;
-        options.databasePath = dir.filePath("bench.sqlite3").toStdString();
+        options.databasePath = path;
         options.passwordHashCost = cloud::embedded::PasswordHashCost::Minimal;
         backend = cloud::embedded::EmbeddedBackend::open(options);
         cloud::App::initializeDefault(cloud::AppOptions{}, backend->services());
@@ -173,12 +177,21 @@ BENCHMARK(BM_OpenBranchCard)->Unit(benchmark::kMillisecond);
 void BM_LoadReports(benchmark::State& state) {
     const int sales = static_cast<int>(state.range(0));
     Store store(sales);
+    double totalMs = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto screen = loadedScreen();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             start)
+                       .count();
         if (screen->saleCount() != sales)
             state.SkipWithError("not every sale was loaded");
         benchmark::DoNotOptimize(screen);
     }
+    // The same rows read raw, right after: the load's time as a multiple of it.
+    const double raw = bench::rawReadMs(store.path, "companies/c1/transactions");
+    state.counters["raw_read_ms"] = raw;
+    state.counters["per_raw_read"] = totalMs / static_cast<double>(state.iterations()) / raw;
 }
 BENCHMARK(BM_LoadReports)->ArgName("sales")->Arg(kSales)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -15,6 +15,7 @@
 #include <cloud/app.h>
 
 #include "cloud/embedded/embedded_backend.h"
+#include "raw_read.h"
 #include "cloud/firestore.h"
 #include "dashboard/dashboard_screen.h"
 #include "models/business_expense.h"
@@ -170,8 +171,18 @@ struct Home {
 
 void BM_DashboardHome(benchmark::State& state) {
     Home home(state.range(0) ? "staff" : "owner");
-    for (auto _ : state)
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         async::waitFor(home.screen->_loadDashboardData(), std::chrono::seconds(60));
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                             start)
+                       .count();
+    }
+    // The raw read of every sale in the same run: the home page reads far less than that.
+    const double raw = bench::rawReadMs(home.store.path, "companies/c1/transactions");
+    state.counters["raw_read_ms"] = raw;
+    state.counters["per_raw_read"] = totalMs / static_cast<double>(state.iterations()) / raw;
     state.counters["transactions"] = home.screen->totalTransactions();
     state.counters["customers"] = home.screen->totalCustomers();
     state.counters["recent"] = static_cast<double>(home.screen->recentTransactions().size());
