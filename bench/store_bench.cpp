@@ -183,6 +183,8 @@ void BM_DashboardHome(benchmark::State& state) {
     const double raw = bench::rawReadMs(home.store.path, "companies/c1/transactions");
     state.counters["raw_read_ms"] = raw;
     state.counters["per_raw_read"] = totalMs / static_cast<double>(state.iterations()) / raw;
+    // With what the counters keep: the index of branchId, the summed values, the counts.
+    state.counters["file_MB"] = static_cast<double>(home.store.fileBytes()) / 1e6;
     state.counters["transactions"] = home.screen->totalTransactions();
     state.counters["customers"] = home.screen->totalCustomers();
     state.counters["recent"] = static_cast<double>(home.screen->recentTransactions().size());

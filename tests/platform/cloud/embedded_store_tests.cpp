@@ -234,4 +234,26 @@ TEST_F(EmbeddedStoreTest, KeptCountsAndSumsAnswerAsTheDocumentsDo) {
               await(sales.get()).size());
 }
 
+// A program from before the kept counts and sums (the same file opened by an earlier version)
+// changes documents without changing them: the next count and sum are taken afresh.
+TEST_F(EmbeddedStoreTest, CountsAndSumsAreTakenAfreshAfterAProgramThatDidNotKeepThem) {
+    auto backend = open();
+    auto db = dbOf(backend);
+    seed(db);
+    auto sales = db.collection("sales");
+    auto figures = [&] {
+        std::vector<AggregateField> fields{AggregateField::sum("amount")};
+        const cloud::AggregateQuery summing = sales.aggregate(std::move(fields));
+        return std::make_pair(await(sales.count().get()).count(), await(summing.get()).get(0));
+    };
+    ASSERT_EQ(figures(), std::make_pair(int64_t{10}, Value(int64_t{45})));
+    // What such a program's commit does: a new sequence number, and the documents alone.
+    sqlRun(path, "UPDATE meta SET value = value + 1 WHERE key = 'commit_seq'; "
+                 "DELETE FROM documents WHERE collection = 'sales' AND id = 's9';");
+    EXPECT_EQ(figures(), std::make_pair(int64_t{9}, Value(int64_t{36})));
+    // And this program's own commits keep them again.
+    await(db.doc("sales/s9").set(Map{{"amount", 100}}));
+    EXPECT_EQ(figures(), std::make_pair(int64_t{10}, Value(int64_t{136})));
+}
+
 }  // namespace

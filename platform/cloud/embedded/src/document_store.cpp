@@ -339,7 +339,43 @@ void DocumentStore::ensureKept(const std::string& collection, const std::string&
         tx->commit();
 }
 
+void DocumentStore::markKeptCurrent(int64_t seq) {
+    auto& st = m_core.db().prepare(
+        "INSERT INTO meta(key, value) VALUES ('kept_seq', ?1) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    st.bind(1, seq);
+    st.run();
+}
+
+void DocumentStore::dropKeptIfStale() {
+    auto current = [&] {
+        auto& st = m_core.db().prepare(
+            "SELECT (SELECT value FROM meta WHERE key = 'commit_seq') IS "
+            "(SELECT value FROM meta WHERE key = 'kept_seq')");
+        const bool same = st.step() && st.columnInt(0) != 0;
+        st.reset();
+        return same;
+    };
+    if (current())
+        return;
+    // A commit this program did not make (an earlier version of it, on the same file) changed
+    // documents without changing the counts and summed values: they are dropped, and each is
+    // taken again from the documents when it is next asked for.
+    std::optional<Database::WriteTransaction> tx;
+    if (sqlite3_get_autocommit(m_core.db().handle()))
+        tx.emplace(m_core.db());
+    if (current())
+        return;
+    m_core.db().exec(
+        "DELETE FROM collection_counts; DELETE FROM field_values; DELETE FROM summed_fields; "
+        "INSERT INTO meta(key, value) SELECT 'kept_seq', value FROM meta WHERE key = "
+        "'commit_seq' ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
+    if (tx)
+        tx->commit();
+}
+
 int64_t DocumentStore::countOf(const std::string& collection) {
+    dropKeptIfStale();
     auto kept = [&]() -> std::optional<int64_t> {
         auto& st =
             m_core.db().prepare("SELECT count FROM collection_counts WHERE collection = ?1");
@@ -602,6 +638,7 @@ std::vector<Value> DocumentStore::aggregate(const QuerySpec& q,
         if (it == summed.end())
             summed.push_back(name);
     }
+    dropKeptIfStale();
     for (const auto& name : summed)
         ensureKept(collection, name, true);
     // With a filter, its index entries (fewer) lead and each finds its values (CROSS JOIN
@@ -727,6 +764,7 @@ void DocumentStore::commitNow(const std::vector<Write>& writes, const Versions* 
         if (pending.empty())
             return;
         const int64_t seq = nextSequence();
+        markKeptCurrent(seq);
         for (const auto& p : pending) {
             const std::string& id = p.path.last();
             if (p.data) {

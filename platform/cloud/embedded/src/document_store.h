@@ -74,6 +74,10 @@ private:
                   const std::function<bool(std::string_view, std::string_view)>& row);
     // Lists the field (indexed, or summed) and keeps the collection's stored values of it, once.
     void ensureKept(const std::string& collection, const std::string& field, bool summed);
+    // Every commit notes its sequence number beside the counts and summed values it kept;
+    // one that did not (a program before them) makes them be taken afresh.
+    void markKeptCurrent(int64_t seq);
+    void dropKeptIfStale();
     // The number of documents in `collection`, counted once and then kept by the commits.
     int64_t countOf(const std::string& collection);
     // Sets or (for none) removes one document's value of a summed field.
