@@ -93,6 +93,23 @@ Value summedValueOf(const Statement& st, int column) {
     }
 }
 
+// Makes something once that every later write (of any process) must see: unless `done()`,
+// `make()` runs in a write transaction (the caller's, or one of its own) after `done()` is
+// asked again inside it.
+template <typename Done, typename Make>
+void onceInWriteTransaction(Database& db, Done done, Make make) {
+    if (done())
+        return;
+    std::optional<Database::WriteTransaction> tx;
+    if (sqlite3_get_autocommit(db.handle()))
+        tx.emplace(db);
+    if (done())
+        return;
+    make();
+    if (tx)
+        tx->commit();
+}
+
 std::string collectionKey(const ResourcePath& docPath) {
     return docPath.parent().toString();
 }
@@ -310,33 +327,26 @@ void DocumentStore::ensureKept(const std::string& collection, const std::string&
         st.reset();
         return found;
     };
-    if (isListed())
-        return;
-    // Built in one write transaction, so that every later write (of any process) sees the
-    // field listed and keeps its entries.
-    std::optional<Database::WriteTransaction> tx;
-    if (sqlite3_get_autocommit(m_core.db().handle()))
-        tx.emplace(m_core.db());
-    if (isListed())
-        return;
-    auto& reg = m_core.db().prepare("INSERT INTO " + listing +
-                                    "(collection, field) VALUES (?1, ?2)");
-    reg.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
-    reg.run();
-    auto& scan = m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1");
-    scan.bind(1, std::string_view(collection));
-    while (scan.step()) {
-        const std::string id = scan.columnText(0);
-        if (auto v = decodeField(scan.columnBlob(1), field)) {
-            if (summed)
-                keepSummedValue(collection, field, id, &*v);
-            else
-                indexValue(collection, field, id, *v);
+    // Listed and built in one write transaction, so that every later write (of any process)
+    // sees the field listed and keeps its entries.
+    onceInWriteTransaction(m_core.db(), isListed, [&] {
+        auto& reg = m_core.db().prepare("INSERT INTO " + listing +
+                                        "(collection, field) VALUES (?1, ?2)");
+        reg.bind(1, std::string_view(collection)).bind(2, std::string_view(field));
+        reg.run();
+        auto& scan = m_core.db().prepare("SELECT id, data FROM documents WHERE collection = ?1");
+        scan.bind(1, std::string_view(collection));
+        while (scan.step()) {
+            const std::string id = scan.columnText(0);
+            if (auto v = decodeField(scan.columnBlob(1), field)) {
+                if (summed)
+                    keepSummedValue(collection, field, id, &*v);
+                else
+                    indexValue(collection, field, id, *v);
+            }
         }
-    }
-    scan.reset();
-    if (tx)
-        tx->commit();
+        scan.reset();
+    });
 }
 
 void DocumentStore::markKeptCurrent(int64_t seq) {
@@ -356,55 +366,41 @@ void DocumentStore::dropKeptIfStale() {
         st.reset();
         return same;
     };
-    if (current())
-        return;
     // A commit this program did not make (an earlier version of it, on the same file) changed
     // documents without changing the counts and summed values: they are dropped, and each is
     // taken again from the documents when it is next asked for.
-    std::optional<Database::WriteTransaction> tx;
-    if (sqlite3_get_autocommit(m_core.db().handle()))
-        tx.emplace(m_core.db());
-    if (current())
-        return;
-    m_core.db().exec(
-        "DELETE FROM collection_counts; DELETE FROM field_values; DELETE FROM summed_fields; "
-        "INSERT INTO meta(key, value) SELECT 'kept_seq', value FROM meta WHERE key = "
-        "'commit_seq' ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
-    if (tx)
-        tx->commit();
+    onceInWriteTransaction(m_core.db(), current, [&] {
+        m_core.db().exec(
+            "DELETE FROM collection_counts; DELETE FROM field_values; DELETE FROM summed_fields; "
+            "INSERT INTO meta(key, value) SELECT 'kept_seq', value FROM meta WHERE key = "
+            "'commit_seq' ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
+    });
 }
 
 int64_t DocumentStore::countOf(const std::string& collection) {
     dropKeptIfStale();
-    auto kept = [&]() -> std::optional<int64_t> {
+    std::optional<int64_t> n;
+    auto kept = [&] {
         auto& st =
             m_core.db().prepare("SELECT count FROM collection_counts WHERE collection = ?1");
         st.bind(1, std::string_view(collection));
-        std::optional<int64_t> n;
         if (st.step())
             n = st.columnInt(0);
         st.reset();
-        return n;
+        return n.has_value();
     };
-    if (auto n = kept())
-        return *n;
-    // Counted once in a write transaction; every later commit (of any process) keeps it.
-    std::optional<Database::WriteTransaction> tx;
-    if (sqlite3_get_autocommit(m_core.db().handle()))
-        tx.emplace(m_core.db());
-    if (auto n = kept())
-        return *n;
-    auto& count = m_core.db().prepare("SELECT COUNT(*) FROM documents WHERE collection = ?1");
-    count.bind(1, std::string_view(collection));
-    const int64_t n = count.step() ? count.columnInt(0) : 0;
-    count.reset();
-    auto& put = m_core.db().prepare(
-        "INSERT INTO collection_counts(collection, count) VALUES (?1, ?2)");
-    put.bind(1, std::string_view(collection)).bind(2, n);
-    put.run();
-    if (tx)
-        tx->commit();
-    return n;
+    // Counted once; every later commit (of any process) keeps it.
+    onceInWriteTransaction(m_core.db(), kept, [&] {
+        auto& count = m_core.db().prepare("SELECT COUNT(*) FROM documents WHERE collection = ?1");
+        count.bind(1, std::string_view(collection));
+        n = count.step() ? count.columnInt(0) : 0;
+        count.reset();
+        auto& put = m_core.db().prepare(
+            "INSERT INTO collection_counts(collection, count) VALUES (?1, ?2)");
+        put.bind(1, std::string_view(collection)).bind(2, *n);
+        put.run();
+    });
+    return *n;
 }
 
 void DocumentStore::keepSummedValue(const std::string& collection, const std::string& field,
