@@ -40,6 +40,29 @@ protected:
     }
     QStringList warnings;
 
+    // The view in a shown 1000x700 window, its first load done.
+    ostrel::CustomersScreen* openView() {
+        window.resize(1000, 700);
+        QString errors;
+        host = customerstest::createCustomersHost(engine, window, &errors);
+        EXPECT_TRUE(host) << errors.toStdString();
+        if (!host)
+            return nullptr;
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* screen = customerstest::screenOf(host.get());
+        EXPECT_TRUE(screen) << warnings.join("\n").toStdString();
+        if (screen) {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+        }
+        return screen;
+    }
+
+    // Declared so that the host goes before its window and engine.
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> host;
+
 private:
     QtMessageHandler m_previous = nullptr;
 };
@@ -53,16 +76,9 @@ TEST_F(CustomersViewTest, LoadsListsAndOpensEveryDialogWithoutWarnings) {
     deleted.set("isDeleted", true);
     put(customerPath("99"), std::move(deleted));
 
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(1000, 700);
-    QString errors;
-    auto host = customerstest::createCustomersHost(engine, window, &errors);
-    ASSERT_TRUE(host) << errors.toStdString();
-    window.show();
-    auto* screen = customerstest::screenOf(host.get());
-    ASSERT_TRUE(screen) << warnings.join("\n").toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    auto* screen = openView();
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(screen->loading());
     EXPECT_EQ(screen->rows().size(), 30);
     shoot(window, "customers_list");
 
@@ -104,16 +120,9 @@ TEST_F(CustomersViewTest, SaysTheUnreadableCustomersOnTheListAndInTheDeletedDial
     gone.set("phone", cloud::Value(cloud::Array{}));
     put(customerPath("99"), gone);
 
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(1000, 700);
-    QString errors;
-    auto host = customerstest::createCustomersHost(engine, window, &errors);
-    ASSERT_TRUE(host) << errors.toStdString();
-    window.show();
-    auto* screen = customerstest::screenOf(host.get());
+    auto* screen = openView();
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    ASSERT_FALSE(screen->loading());
     EXPECT_EQ(screen->rows().size(), 2);
     // The list read reads the removed ones too (and leaves them out afterwards).
     EXPECT_EQ(screen->unreadableNote(), "2 records could not be read.");
@@ -141,17 +150,9 @@ TEST_F(CustomersViewTest, TypingInTheSearchKeepsTheFocusThroughReloads) {
     for (int i = 1; i <= 20; ++i)
         seed(customer(std::to_string(i), (i % 2 ? "Chinedu Okafor " : "Bola Ade ") +
                                              std::to_string(i), "c1"));
-    QQmlEngine engine;
-    QQuickWindow window;
-    window.resize(1000, 700);
-    QString errors;
-    auto host = customerstest::createCustomersHost(engine, window, &errors);
-    ASSERT_TRUE(host) << errors.toStdString();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* screen = customerstest::screenOf(host.get());
+    auto* screen = openView();
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    ASSERT_FALSE(screen->loading());
     const QString typed = "chinedu okafor 1x";
     const std::string failure = testsupport::typeKeepingFocus(
         window, host->findChild<QQuickItem*>("searchField"), typed, [&](int keys) {
